@@ -1,0 +1,177 @@
+#include "tag.h"
+
+#include <array>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A file descriptor that is closed when it goes out of scope. A failed
+// close is ignored like any other failed step.
+class File {
+public:
+    explicit File(int fd) : fd_(fd) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    File& operator=(File&&) = delete;
+    ~File()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Opens a regular file (or a link to one) without creating, truncating or
+// blocking: a FIFO, socket, device or directory named like a sound file is
+// refused before it is opened, and checked again on the descriptor itself.
+File OpenRegular(const std::filesystem::path& path, int access, struct stat& info)
+{
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return File(-1);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    File file(fd);
+    if (file && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)))
+        return File(-1);
+    return file;
+}
+
+// Reads exactly size bytes at offset; false when not all of them are there.
+bool ReadAt(const File& file, void* buffer, std::size_t size, std::uint64_t offset)
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(file.fd(), out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads up to size bytes at offset and returns how many arrived.
+std::size_t ReadSomeAt(const File& file, char* buffer, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(file.fd(), buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// Writes size bytes at offset, but only when all of them lie inside the
+// file's current length: a tag write never grows a file.
+void WriteAt(const File& file, std::uint64_t fileSize, const void* buffer, std::size_t size,
+             std::uint64_t offset)
+{
+    if (offset + size > fileSize)
+        return;
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(file.fd(), in + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::array<unsigned char, 2> LittleEndian16(std::uint16_t value)
+{
+    return {static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>(value >> 8)};
+}
+
+} // namespace
+
+TagReading ReadTag(const std::filesystem::path& path, std::uint8_t titlePos)
+{
+    TagReading reading{{}, titlePos, std::string(tagfield::TitleSize, ' '), 0};
+    unsigned char version = 0;
+
+    struct stat info {};
+    const File file = OpenRegular(path, O_RDONLY, info);
+    if (!file)
+        return reading;
+
+    unsigned char byte = 0;
+    if (ReadAt(file, &byte, 1, tagfield::VersionOffset))
+        version = byte;
+    std::array<unsigned char, 2> length{};
+    if (ReadAt(file, length.data(), length.size(), tagfield::LengthOffset))
+        reading.Seconds = static_cast<std::int16_t>(static_cast<std::uint16_t>(length[0] | (length[1] << 8)));
+
+    switch (version) {
+    case '1':
+        reading.VersionLabel = "SPC v0.1";
+        reading.TitlePos = tagfield::TitlePosV1V2;
+        break;
+    case '2':
+        reading.VersionLabel = "SPC v0.2";
+        reading.TitlePos = tagfield::TitlePosV1V2;
+        break;
+    case '3':
+        reading.VersionLabel = "SPC v0.3";
+        reading.TitlePos = tagfield::TitlePosV3;
+        break;
+    default:
+        break;
+    }
+
+    // Title bytes beyond the end of a short file stay blanks.
+    if (reading.TitlePos != 0)
+        ReadSomeAt(file, reading.Title.data(), tagfield::TitleSize, reading.TitlePos - 1u);
+    return reading;
+}
+
+void WriteTag(const std::filesystem::path& path, std::int16_t seconds, bool fadeOn,
+              std::uint8_t titlePos, std::string_view title)
+{
+    struct stat info {};
+    const File file = OpenRegular(path, O_RDWR, info);
+    if (!file)
+        return;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < tagfield::MinTaggedSize)
+        return;
+
+    const auto length = LittleEndian16(static_cast<std::uint16_t>(seconds));
+    WriteAt(file, size, length.data(), length.size(), tagfield::LengthOffset);
+    const auto fadeHigh = LittleEndian16(0);
+    WriteAt(file, size, fadeHigh.data(), fadeHigh.size(), tagfield::FadeHighOffset);
+    const auto fadeLow = LittleEndian16(fadeOn ? tagfield::FadeOnMilliseconds : 0);
+    WriteAt(file, size, fadeLow.data(), fadeLow.size(), tagfield::FadeLowOffset);
+
+    if (titlePos != 0) {
+        const std::uint64_t offset = titlePos - 1u;
+        static constexpr std::array<char, tagfield::TitleSize> blanks = [] {
+            std::array<char, tagfield::TitleSize> b{};
+            b.fill(' ');
+            return b;
+        }();
+        WriteAt(file, size, blanks.data(), blanks.size(), offset);
+        const std::string_view head = title.substr(0, tagfield::TitleSize);
+        if (!head.empty())
+            WriteAt(file, size, head.data(), head.size(), offset);
+    }
+}

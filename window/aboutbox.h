@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The About message: the home page address followed by "  for new versions".
+QString AboutText();
+QString AboutTitle();
+
+// Shows the modal About box (OK only, no icon) and waits until it is closed.
+void ShowAboutBox(QWidget* parent);
+
+// Test seam: replaces the box with a function that gets (parent, title, text).
+using AboutPresenter = std::function<void(QWidget*, const QString&, const QString&)>;
+void SetAboutPresenter(AboutPresenter presenter);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+
+// The drive list: the root "/" and the mount points of real, ready volumes
+// (no pseudo or virtual file systems), each shown with its label.
+class DriveList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveList(QWidget* parent = nullptr);
+
+    // Mount point of the chosen drive, for example "/" or "/media/usb".
+    QString Drive() const;
+    // Chooses the drive that holds path, without emitting driveChanged.
+    void setDriveOf(const QString& path);
+    // The directory the lists last stood on inside drive (its mount point
+    // when none), which a pick of that drive returns to.
+    QString CurrentDirectoryOf(const QString& drive) const;
+    void rememberDirectory(const QString& path);
+
+    // Re-reads the mounted volumes, keeping the chosen drive where it is still there.
+    void refreshDrives();
+
+signals:
+    // The user picked a drive (not emitted by setDriveOf).
+    void driveChanged(const QString& drive);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QListView>
+#include <QString>
+
+class QStringListModel;
+
+// The file list: the regular, non-hidden files of its directory whose names
+// match its pattern (see MatchesFilePattern), sorted without regard to case.
+class FileList : public QListView {
+    Q_OBJECT
+public:
+    explicit FileList(QWidget* parent = nullptr);
+
+    QString Path() const;
+    // Same rule as DirList::setPath: the current path again does nothing; a
+    // directory that cannot be listed is refused and false returned.
+    bool setPath(const QString& path);
+
+    QString Pattern() const;
+    void setPattern(const QString& pattern); // lists again
+
+    // Name of the selected file without directory; empty when none.
+    QString FileName() const;
+
+    // Lists the directory again, keeping the selected file while it exists.
+    void refresh();
+
+signals:
+    void pathChanged(const QString& path);
+    // A click on a file (the selected one too) or a move of the selection with the keyboard.
+    void fileSelected();
+    // A double-click on a file.
+    void fileActivated();
+    // Return or the keypad's Enter went down while the list had the focus.
+    void returnPressed();
+};

@@ -1,0 +1,3 @@
+#include "filenamematch.h"
+
+bool MatchesFilePattern(QStringView, QStringView) { return false; } // TODO

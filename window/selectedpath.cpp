@@ -1,0 +1,11 @@
+#include "selectedpath.h"
+
+#include <QDir>
+
+QString JoinSelectedPath(const QString& directory, const QString& fileName)
+{
+    const QChar separator = QDir::separator();
+    if (directory.endsWith(separator) || directory.endsWith(QLatin1Char('/')))
+        return directory + fileName;
+    return directory + separator + fileName;
+}

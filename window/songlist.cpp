@@ -1,0 +1,3 @@
+#include "songlist.h"
+
+std::optional<QString> LoadSongList(const QString&) { return std::nullopt; }
