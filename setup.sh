@@ -6,7 +6,7 @@
 VERROWIN_PACKAGES=(
     cmake g++ ninja-build pkgconf
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2
     xvfb xauth x11-utils
     desktop-file-utils appstream dpkg-dev file
 )

@@ -22,4 +22,13 @@ public:
 
 signals:
     void pathChanged(const QString& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void openRow(QListWidgetItem* item);
+    void showDirectory(const QString& path, const QStringList& subdirectories);
+
+    QString m_path;
 };

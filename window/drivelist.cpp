@@ -1,8 +1,97 @@
 #include "drivelist.h"
 
-DriveList::DriveList(QWidget* parent) : QComboBox(parent) {}
-QString DriveList::Drive() const { return QStringLiteral("/"); }
-void DriveList::setDriveOf(const QString&) {}
-QString DriveList::CurrentDirectoryOf(const QString& drive) const { return drive; }
-void DriveList::rememberDirectory(const QString&) {}
-void DriveList::refreshDrives() {}
+#include "dirscan.h"
+#include "volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+DriveList::DriveList(QWidget* parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this,
+        [this](int index) { emit driveChanged(itemData(index).toString()); });
+    refreshDrives();
+    setDriveOf(QDir::currentPath());
+}
+
+QString DriveList::Drive() const
+{
+    const QString drive = currentData().toString();
+    return drive.isEmpty() ? QStringLiteral("/") : drive;
+}
+
+void DriveList::setDriveOf(const QString& path)
+{
+    // setCurrentIndex does not emit activated, so driveChanged stays silent.
+    setCurrentIndex(findData(MountPointOf(m_mountPoints, CleanAbsolutePath(path))));
+}
+
+QString DriveList::CurrentDirectoryOf(const QString& drive) const
+{
+    // A remembered directory that has gone since gives way to what is left of it.
+    QString directory = m_directories.value(drive, drive);
+    while (directory != drive && directory != u'/' && !QFileInfo(directory).isDir())
+        directory = CleanAbsolutePath(directory + QStringLiteral("/.."));
+    return directory;
+}
+
+void DriveList::rememberDirectory(const QString& path)
+{
+    const QString directory = CleanAbsolutePath(path);
+    m_directories.insert(MountPointOf(m_mountPoints, directory), directory);
+}
+
+void DriveList::refreshDrives()
+{
+    const QString chosen = Drive();
+
+    struct Volume {
+        QString mountPoint;
+        QString label;
+    };
+    QList<Volume> volumes;
+    bool hasRoot = false;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        const QString mountPoint = storage.rootPath();
+        if (!storage.isValid() || !storage.isReady() || !IsUserVolume(storage.fileSystemType(), mountPoint)
+            || !QFileInfo(mountPoint).isDir())
+            continue;
+        if (std::any_of(volumes.cbegin(), volumes.cend(),
+                [&](const Volume& v) { return v.mountPoint == mountPoint; }))
+            continue; // mounted over again: one entry
+        QString label = storage.name();
+        if (label.isEmpty() && storage.isRoot())
+            label = QStringLiteral("root");
+        if (label.isEmpty() && storage.device().startsWith("/dev/"))
+            label = QFile::decodeName(storage.device().mid(5));
+        volumes.append({ mountPoint, label });
+        hasRoot = hasRoot || storage.isRoot();
+    }
+    if (!hasRoot)
+        volumes.append({ QStringLiteral("/"), QStringLiteral("root") });
+    std::sort(volumes.begin(), volumes.end(),
+        [](const Volume& a, const Volume& b) { return a.mountPoint < b.mountPoint; });
+
+    clear();
+    m_mountPoints.clear();
+    for (const Volume& volume : volumes) {
+        const QString text = volume.label.isEmpty()
+            ? volume.mountPoint
+            : volume.mountPoint + QStringLiteral("  [") + volume.label + u']';
+        addItem(text, volume.mountPoint);
+        m_mountPoints.append(volume.mountPoint);
+    }
+    setCurrentIndex(findData(MountPointOf(m_mountPoints, chosen)));
+}
+
+void DriveList::showPopup()
+{
+    // Media come and go: pick from what is mounted now.
+    refreshDrives();
+    QComboBox::showPopup();
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // The drive list: the root "/" and the mount points of real, ready volumes
 // (no pseudo or virtual file systems), each shown with its label.
@@ -21,8 +23,14 @@ public:
 
     // Re-reads the mounted volumes, keeping the chosen drive where it is still there.
     void refreshDrives();
+    // Re-reads the mounted volumes before the list opens.
+    void showPopup() override;
 
 signals:
     // The user picked a drive (not emitted by setDriveOf).
     void driveChanged(const QString& drive);
+
+private:
+    QStringList m_mountPoints;
+    QHash<QString, QString> m_directories; // mount point -> directory last stood on
 };

@@ -1,9 +1,132 @@
 #include "filelist.h"
 
-FileList::FileList(QWidget* parent) : QListView(parent) {}
-QString FileList::Path() const { return QStringLiteral("/"); }
-bool FileList::setPath(const QString&) { return false; }
-QString FileList::Pattern() const { return {}; }
-void FileList::setPattern(const QString&) {}
-QString FileList::FileName() const { return {}; }
-void FileList::refresh() {}
+#include "dirscan.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStringListModel>
+
+FileList::FileList(QWidget* parent)
+    : QListView(parent)
+    , m_model(new QStringListModel(this))
+    , m_pattern(QStringLiteral("*"))
+{
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+
+    // A new list stands at the program's current directory, like the directory list.
+    const QString start = CleanAbsolutePath(QDir::currentPath());
+    if (const auto names = ListMatchingFiles(start, m_pattern))
+        m_model->setStringList(*names);
+    m_path = start;
+}
+
+QString FileList::Path() const
+{
+    return m_path;
+}
+
+bool FileList::setPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString target = CleanAbsolutePath(path);
+    if (target == m_path)
+        return true;
+    const auto names = ListMatchingFiles(target, m_pattern);
+    if (!names)
+        return false;
+    m_path = target;
+    m_model->setStringList(*names);
+    scrollToTop();
+    emit pathChanged(m_path);
+    return true;
+}
+
+QString FileList::Pattern() const
+{
+    return m_pattern;
+}
+
+void FileList::setPattern(const QString& pattern)
+{
+    m_pattern = pattern;
+    refresh();
+}
+
+QString FileList::FileName() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : selected.first().data().toString();
+}
+
+void FileList::refresh()
+{
+    const QString selected = FileName();
+    const int scrolled = verticalScrollBar()->value();
+    // A directory that can no longer be listed shows no files; the list stays
+    // on it until it is given a new path.
+    m_model->setStringList(ListMatchingFiles(m_path, m_pattern).value_or(QStringList()));
+    if (!selected.isEmpty()) {
+        const int row = static_cast<int>(m_model->stringList().indexOf(selected));
+        if (row >= 0)
+            setCurrentIndex(m_model->index(row));
+    }
+    verticalScrollBar()->setValue(scrolled);
+}
+
+void FileList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit returnPressed();
+        return;
+    }
+    const QPersistentModelIndex before = currentIndex();
+    QListView::keyPressEvent(event);
+    if (currentIndex().isValid() && currentIndex() != before)
+        emit fileSelected();
+}
+
+void FileList::mousePressEvent(QMouseEvent* event)
+{
+    // Only the left button chooses a file, so that the selection never changes
+    // without fileSelected.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    m_currentAtPress = currentIndex();
+    QListView::mousePressEvent(event);
+}
+
+void FileList::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool endsDoubleClick = m_releaseEndsDoubleClick;
+    m_releaseEndsDoubleClick = false;
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || endsDoubleClick)
+        return;
+    // A click on a file, also on the one already chosen, or a press that
+    // moved the selection before the button came up somewhere else.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (indexAt(event->position().toPoint()) == current || current != m_currentAtPress))
+        emit fileSelected();
+}
+
+void FileList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+    m_releaseEndsDoubleClick = true;
+    if (indexAt(event->position().toPoint()).isValid())
+        emit fileActivated();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <QString>
 
 class QStringListModel;
@@ -34,4 +35,17 @@ signals:
     void fileActivated();
     // Return or the keypad's Enter went down while the list had the focus.
     void returnPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QStringListModel* m_model;
+    QString m_path;
+    QString m_pattern;
+    QPersistentModelIndex m_currentAtPress;
+    bool m_releaseEndsDoubleClick = false;
 };

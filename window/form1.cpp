@@ -1,2 +1,394 @@
 #include "form1.h"
-Form1::Form1(QWidget* parent) : QWidget(parent) {}
+
+#include "aboutbox.h"
+#include "clickarea.h"
+#include "dirlist.h"
+#include "drivelist.h"
+#include "filelist.h"
+#include "player.h"
+#include "selectedpath.h"
+#include "songlist.h"
+#include "spinner.h"
+#include "tag.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const QColor LabelText(0xFF, 0xFF, 0x80);
+const QColor CheckBoxGround(0x00, 0x40, 0x40);
+const QColor SongListGround(0x00, 0x40, 0x00);
+const QColor SongListText(0x80, 0xFF, 0x80);
+
+// Designed client area and place on the screen, before start-up narrows and
+// centres the window.
+constexpr int DesignedLeft = 1140;
+constexpr int DesignedTop = 1695;
+constexpr int DesignedWidth = 10965;
+constexpr int DesignedHeight = 4095;
+
+constexpr int ClosedWidth = 5580;
+constexpr int OpenWidth = 11070;
+constexpr int SlideStep = 20;
+
+const QString FilterEntry = QStringLiteral("*.SP? - SPC FILES");
+const QString SongListFile = QStringLiteral("songs.txt");
+const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
+
+QFont WindowFont(bool bold = false)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    return font;
+}
+
+QFont SongListFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QStringList fallbacks = font.families().isEmpty() ? QStringList{font.family()} : font.families();
+    font.setFamilies(QStringList{QStringLiteral("Terminal")} + fallbacks);
+    font.setPointSize(9);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+std::filesystem::path ToFsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+
+// The first 20 characters of a title as single bytes: characters outside
+// Latin-1 become '?'.
+std::string TitleBytes(const QString& title)
+{
+    std::string bytes;
+    for (const char32_t c : title.toUcs4()) {
+        if (bytes.size() == tagfield::TitleSize)
+            break;
+        bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+    }
+    return bytes;
+}
+
+// The title as read, up to its first NUL.
+QString TitleText(const std::string& title)
+{
+    const auto end = title.find('\0');
+    return QString::fromLatin1(title.data(), static_cast<qsizetype>(end == std::string::npos ? title.size() : end));
+}
+
+template <typename W> W* Place(W* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(twips::ToPixels(left, top, width, height));
+    return widget;
+}
+
+} // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Verrowin v1.2"));
+    setWindowIcon(QIcon(QStringLiteral(":/verrowin.ico")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    background_.load(QStringLiteral(":/background.bmp"));
+
+    createControls();
+    setFixedSize(twips::ToPixels(DesignedWidth), twips::ToPixels(DesignedHeight));
+    move(twips::ToPixels(DesignedLeft), twips::ToPixels(DesignedTop));
+    startUp();
+}
+
+void Form1::createControls()
+{
+    auto label = [this](const char* name, const QString& text, int left, int top, int width, int height,
+                        bool bold = false) {
+        auto* l = Place(new QLabel(text, this), name, left, top, width, height);
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, LabelText);
+        l->setPalette(palette);
+        if (bold)
+            l->setFont(WindowFont(true));
+        return l;
+    };
+    auto checkBox = [this](const char* name, int left, int top) {
+        auto* box = Place(new QCheckBox(this), name, left, top, 230, 255);
+        box->setAutoFillBackground(true);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, CheckBoxGround);
+        box->setPalette(palette);
+        return box;
+    };
+
+    file1 = Place(new FileList(this), "file1", 120, 120, 2775, 1590);
+    Dir1 = Place(new DirList(this), "Dir1", 3000, 120, 2295, 1605);
+    Combo1 = Place(new QComboBox(this), "Combo1", 120, 1800, 2775, 315);
+    Combo1->setEditable(false);
+    Drive1 = Place(new DriveList(this), "Drive1", 3000, 1800, 2295, 315);
+
+    Text1 = Place(new QLineEdit(this), "Text1", 120, 2160, 2190, 285);
+    Label4 = label("Label4", QStringLiteral("VER"), 2400, 2160, 735, 255);
+    Label4->hide();
+    Command3 = Place(new QPushButton(QStringLiteral("Save"), this), "Command3", 3120, 2280, 855, 375);
+    Check4 = checkBox("Check4", 4080, 2280);
+    Label7 = label("Label7", QStringLiteral("Side Bar"), 4320, 2305, 1215, 255);
+
+    Text7 = Place(new QLineEdit(QStringLiteral("0"), this), "Text7", 120, 2520, 375, 375);
+    Text7->setReadOnly(true);
+    VScroll1 = Place(new Spinner(this), "VScroll1", 480, 2520, 255, 375);
+    VScroll1->setRange(-60, 0);
+    Text8 = Place(new QLineEdit(QStringLiteral("0"), this), "Text8", 840, 2520, 375, 375);
+    Text8->setReadOnly(true);
+    VScroll2 = Place(new Spinner(this), "VScroll2", 1200, 2520, 255, 375);
+    VScroll2->setRange(-59, 0);
+    Check1 = checkBox("Check1", 1560, 2520);
+    Label3 = label("Label3", QStringLiteral("Song Fade Out"), 1800, 2530, 1215, 255);
+    Label1 = label("Label1", QStringLiteral("Mins"), 120, 2925, 495, 255, true);
+    Label2 = label("Label2", QStringLiteral("Seconds"), 840, 2925, 735, 255, true);
+
+    Image1 = Place(new ClickArea(this), "Image1", 2280, 3000, 1575, 975);
+
+    Check2 = checkBox("Check2", 120, 3360);
+    Label5 = label("Label5", QStringLiteral("Play in Winamp"), 360, 3375, 1215, 255);
+    Check3 = checkBox("Check3", 120, 3600);
+    Label6 = label("Label6", QStringLiteral("Play in ZD-spc"), 360, 3615, 1215, 255);
+
+    Text2 = Place(new QPlainTextEdit(this), "Text2", 6240, 120, 3855, 3735);
+    Text2->setReadOnly(true);
+    Text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text2->viewport()->setCursor(Qt::ArrowCursor);
+    Text2->setFont(SongListFont());
+    {
+        QPalette palette = Text2->palette();
+        palette.setColor(QPalette::Base, SongListGround);
+        palette.setColor(QPalette::Text, SongListText);
+        Text2->setPalette(palette);
+    }
+    Text2->setPlainText(SongListDefault);
+
+    // The boxes have no caption of their own: the label beside each names it
+    // and takes clicks for it.
+    for (auto [box, text] : captionedBoxes()) {
+        box->setAccessibleName(text->text());
+        text->installEventFilter(this);
+    }
+
+    connect(Drive1, &DriveList::driveChanged, this, &Form1::Drive1_Change);
+    connect(Dir1, &DirList::pathChanged, this, &Form1::Dir1_Change);
+    connect(file1, &FileList::pathChanged, this, &Form1::File1_PathChange);
+    connect(Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
+    connect(file1, &FileList::fileSelected, this, &Form1::File1_Click);
+    connect(file1, &FileList::fileActivated, this, &Form1::File1_DblClick);
+    connect(file1, &FileList::returnPressed, this, &Form1::File1_KeyDown);
+    connect(VScroll1, &Spinner::valueChanged, this, &Form1::VScroll1_Change);
+    connect(VScroll2, &Spinner::valueChanged, this, &Form1::VScroll2_Change);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Check2, &QCheckBox::clicked, this, &Form1::Check2_Click);
+    connect(Check3, &QCheckBox::clicked, this, &Form1::Check3_Click);
+    connect(Check4, &QCheckBox::clicked, this, &Form1::Check4_Click);
+    connect(Image1, &ClickArea::clicked, this, &Form1::Image1_Click);
+}
+
+void Form1::startUp()
+{
+    // The browser lists start at the current directory and its drive.
+    const QString here = QDir::currentPath();
+    Drive1->setDriveOf(here);
+    Dir1->setPath(here);
+    file1->setPath(Dir1->Path());
+
+    if (const auto songs = LoadSongList(SongListFile))
+        Text2->setPlainText(*songs);
+    setOuterWidth(ClosedWidth);
+    centre();
+    Combo1->addItem(FilterEntry); // the first entry is selected as it is added
+    if (Combo1->currentIndex() != 0)
+        Combo1->setCurrentIndex(0);
+    Check2->setChecked(true);
+}
+
+// ---- Outer geometry -------------------------------------------------------
+
+int Form1::outerWidth() const { return twips::FromPixels(frameGeometry().width()); }
+int Form1::outerHeight() const { return twips::FromPixels(frameGeometry().height()); }
+int Form1::outerLeft() const { return twips::FromPixels(frameGeometry().x()); }
+int Form1::outerTop() const { return twips::FromPixels(frameGeometry().y()); }
+
+void Form1::setOuterWidth(int twipsWidth)
+{
+    const int frameExtra = frameGeometry().width() - width();
+    setFixedSize(twips::ToPixels(twipsWidth) - frameExtra, height());
+}
+
+void Form1::centre()
+{
+    const QRect screenArea = screen()->geometry();
+    const int left = (twips::FromPixels(screenArea.width()) - outerWidth()) / 2;
+    const int top = (twips::FromPixels(screenArea.height()) - outerHeight()) / 2;
+    move(screenArea.x() + twips::ToPixels(left), screenArea.y() + twips::ToPixels(top));
+}
+
+// ---- Painting and events ----------------------------------------------------
+
+void Form1::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), CheckBoxGround);
+    painter.drawPixmap(0, 0, background_);
+}
+
+// A click on the label beside a check box is a click on the box.
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label && mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+            for (auto [box, text] : captionedBoxes()) {
+                if (text == label && box->isEnabled()) {
+                    box->click();
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::array<std::pair<QCheckBox*, QLabel*>, 4> Form1::captionedBoxes() const
+{
+    return {{{Check1, Label3}, {Check2, Label5}, {Check3, Label6}, {Check4, Label7}}};
+}
+
+// ---- File browser -----------------------------------------------------------
+
+QString Form1::SelectedPath() const { return JoinSelectedPath(Dir1->Path(), file1->FileName()); }
+
+void Form1::Drive1_Change(const QString& drive)
+{
+    // A drive that cannot be entered leaves the lists where they were.
+    if (!Dir1->setPath(Drive1->CurrentDirectoryOf(drive)))
+        Drive1->setDriveOf(Dir1->Path());
+}
+
+void Form1::Dir1_Change()
+{
+    Drive1->rememberDirectory(Dir1->Path());
+    file1->setPath(Dir1->Path());
+}
+
+void Form1::File1_PathChange() { Dir1->setPath(file1->Path()); }
+
+void Form1::Combo1_Click() { file1->setPattern(Combo1->currentText().left(5)); }
+
+// ---- Tag editor panel ---------------------------------------------------------
+
+void Form1::File1_Click()
+{
+    const TagReading reading = ReadTag(ToFsPath(SelectedPath()), TitlePos);
+    if (!reading.VersionLabel.empty())
+        Label4->setText(QString::fromStdString(reading.VersionLabel));
+    TitlePos = reading.TitlePos;
+    Text1->setText(TitleText(reading.Title));
+    Text7->setText(QString::number(reading.Seconds / 60));
+    Text8->setText(QString::number(reading.Seconds % 60));
+    VScroll1->setValue(-Text7->text().toInt());
+    VScroll2->setValue(-Text8->text().toInt());
+}
+
+void Form1::VScroll1_Change()
+{
+    Text7->setText(QString::number(-VScroll1->value()));
+    SongLength = static_cast<std::int16_t>(-(VScroll1->value() * 60 + VScroll2->value()));
+}
+
+void Form1::VScroll2_Change()
+{
+    Text8->setText(QString::number(-VScroll2->value()));
+    SongLength = static_cast<std::int16_t>(-(VScroll1->value() * 60 + VScroll2->value()));
+}
+
+void Form1::Command3_Click()
+{
+    WriteTag(ToFsPath(SelectedPath()), SongLength, Check1->isChecked(), TitlePos, TitleBytes(Text1->text()));
+}
+
+// ---- Player launch ------------------------------------------------------------
+
+Player Form1::chosenPlayer() const
+{
+    if (Check3->isChecked())
+        return Player::ZdSpc;
+    if (Check2->isChecked())
+        return Player::Winamp;
+    return Player::None;
+}
+
+void Form1::Check2_Click() { Check3->setChecked(false); }
+
+void Form1::Check3_Click() { Check2->setChecked(false); }
+
+void Form1::File1_DblClick() { StartPlayer(chosenPlayer(), SelectedPath()); }
+
+void Form1::File1_KeyDown() { StartPlayer(chosenPlayer(), SelectedPath()); }
+
+// ---- Song list side bar ---------------------------------------------------------
+
+void Form1::Check4_Click()
+{
+    // A click while the window is sliding is refused, so that the box always
+    // tells the way the window went last.
+    if (sliding_) {
+        const QSignalBlocker blocker(Check4);
+        Check4->setChecked(!Check4->isChecked());
+        return;
+    }
+    sliding_ = true;
+    const QPointer<Form1> alive(this);
+    const bool opening = Check4->isChecked();
+    for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth;
+         w += opening ? SlideStep : -SlideStep) {
+        setOuterWidth(w);
+        QCoreApplication::processEvents();
+        if (!alive)
+            return;
+        if (!isVisible()) { // closed in the middle: no step on a closed window
+            sliding_ = false;
+            return;
+        }
+    }
+    if (opening) {
+        const QRect screenArea = screen()->geometry();
+        const int left = (twips::FromPixels(screenArea.width()) - outerWidth()) / 2;
+        move(screenArea.x() + twips::ToPixels(left), frameGeometry().y());
+    }
+    sliding_ = false;
+}
+
+// ---- About box ----------------------------------------------------------------
+
+void Form1::Image1_Click() { ShowAboutBox(this); }

@@ -1,7 +1,106 @@
 #pragma once
+
+#include <QPixmap>
+#include <QString>
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+class ClickArea;
+class DirList;
+class DriveList;
+class FileList;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class Spinner;
+enum class Player;
+
+// The one window of the program: the file browser, the tag editor panel, the
+// player choice and the song list side bar. Every behaviour is a handler
+// named after its control and event.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
     explicit Form1(QWidget* parent = nullptr);
+
+    // The window values carried from one event to the next.
+    std::int16_t songLength() const { return SongLength; }
+    std::uint8_t titlePos() const { return TitlePos; }
+
+    // Full path of the file selected in file1; names the directory when no
+    // file is selected.
+    QString SelectedPath() const;
+
+    // The window's outer size and place (caption and border included), in twips.
+    int outerWidth() const;
+    int outerHeight() const;
+    int outerLeft() const;
+    int outerTop() const;
+    void setOuterWidth(int twips);
+
+    // Whether a side-bar animation is running.
+    bool isSliding() const { return sliding_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void startUp();
+    void centre();
+    Player chosenPlayer() const;
+    std::array<std::pair<QCheckBox*, QLabel*>, 4> captionedBoxes() const;
+
+    // Handlers.
+    void Drive1_Change(const QString& drive);
+    void Dir1_Change();
+    void File1_PathChange();
+    void Combo1_Click();
+    void File1_Click();
+    void File1_DblClick();
+    void File1_KeyDown();
+    void VScroll1_Change();
+    void VScroll2_Change();
+    void Command3_Click();
+    void Check2_Click();
+    void Check3_Click();
+    void Check4_Click();
+    void Image1_Click();
+
+    QPixmap background_;
+
+    DriveList* Drive1 = nullptr;
+    DirList* Dir1 = nullptr;
+    FileList* file1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text7 = nullptr;
+    QLineEdit* Text8 = nullptr;
+    QPlainTextEdit* Text2 = nullptr;
+    Spinner* VScroll1 = nullptr;
+    Spinner* VScroll2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QCheckBox* Check3 = nullptr;
+    QCheckBox* Check4 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    ClickArea* Image1 = nullptr;
+
+    std::int16_t SongLength = 0; // seconds
+    std::uint8_t TitlePos = 0;   // counted from 1; 0 = no title field known
+
+    bool sliding_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QWidget>
 
 // A small vertical pair of arrows over an integer range, in the manner of a
@@ -24,4 +25,31 @@ public:
 
 signals:
     void valueChanged(int value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    enum class Arrow { None, Up, Down };
+
+    QRect arrowRect(Arrow arrow) const;
+    Arrow arrowAt(QPoint position) const;
+    bool canStep(Arrow arrow) const;
+    bool step(Arrow arrow);
+    void release();
+
+    int m_minimum = 0;
+    int m_maximum = 0;
+    int m_value = 0;
+    Arrow m_pressed = Arrow::None; // held down by the mouse
+    bool m_pressedUnderMouse = false;
+    QBasicTimer m_repeat;
+    int m_wheelDelta = 0; // eighths of a degree not yet turned into steps
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+// Helpers shared by the window tests: sound file fixtures and a way to reach
+// the window's controls by name.
+
+#include "form1.h"
+
+#include <QAbstractItemView>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTest>
+
+// A sound file of size bytes (zero-filled, tail patterned so that stray
+// writes show) with a version digit, a length and a title at the offset the
+// digit implies (48 for '1'/'2', 78 for '3', none for others).
+inline QByteArray SpcBytes(char digit, qint16 seconds, const QByteArray& title = {}, int size = 66048)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 256; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    const QByteArray signature = QByteArrayLiteral("SNES-SPC700 Sound File Data v0.30");
+    bytes.replace(0, signature.size(), signature);
+    bytes[31] = digit;
+    const int titleOffset = digit == '3' ? 78 : (digit == '1' || digit == '2') ? 48 : -1;
+    if (titleOffset >= 0)
+        bytes.replace(titleOffset, qMin<int>(title.size(), 20), title.left(20));
+    bytes[169] = static_cast<char>(static_cast<quint16>(seconds) & 0xFF);
+    bytes[170] = static_cast<char>(static_cast<quint16>(seconds) >> 8);
+    bytes[171] = static_cast<char>(0x5A);
+    bytes[172] = static_cast<char>(0xAA);
+    bytes[175] = static_cast<char>(0xBB);
+    return bytes;
+}
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template <typename T> T* Control(const Form1& form, const char* name)
+{
+    auto* control = form.findChild<T*>(QLatin1String(name));
+    if (!control)
+        qFatal("no control %s", name);
+    return control;
+}
+
+// Clicks the entry of a list view whose text is name; false when not listed.
+inline bool ClickEntry(QAbstractItemView* view, const QString& name, bool twice = false)
+{
+    const auto matches = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                              Qt::MatchExactly);
+    if (matches.isEmpty())
+        return false;
+    view->scrollTo(matches.first());
+    const QPoint centre = view->visualRect(matches.first()).center();
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    else
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    return true;
+}
+
+// Clicks the window at a point of its client area, on whatever control lies there.
+inline void ClickAt(QWidget& window, QPoint point)
+{
+    QWidget* target = window.childAt(point);
+    if (!target)
+        target = &window;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, point));
+}

@@ -1,0 +1,267 @@
+// The window as it stands after start-up, its controls' places, the coupling
+// of the browser lists and the selected file's path.
+
+#include "dirlist.h"
+#include "drivelist.h"
+#include "filelist.h"
+#include "formfixture.h"
+#include "selectedpath.h"
+#include "spinner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestForm1Startup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsNarrowCentredAndCleared();
+    void controlsStandAtTheirPlaces_data();
+    void controlsStandAtTheirPlaces();
+    void looksOfTheControls();
+    void listsFollowEachOther();
+    void unreachablePlacesLeaveTheListsWhereTheyWere();
+    void joinPutsOneSeparator_data();
+    void joinPutsOneSeparator();
+    void selectedPathInTheWindow();
+
+private:
+    QTemporaryDir tree_;
+    QString startDir_;
+};
+
+void TestForm1Startup::init()
+{
+    startDir_ = QDir::currentPath();
+    QVERIFY(tree_.isValid());
+    QDir root(tree_.path());
+    QVERIFY(root.mkpath(QStringLiteral("Games/Zelda")));
+    QVERIFY(root.mkpath(QStringLiteral("Games/Mario")));
+    for (const char* name : {"b.spc", "A.SPC", "c.sp1", "notes.txt", "Games/Zelda/z1.spc", "Games/Zelda/z2.Sp2"})
+        QVERIFY(WriteFile(root.filePath(QLatin1String(name)), SpcBytes('1', 0)));
+    QVERIFY(QDir::setCurrent(tree_.path()));
+}
+
+void TestForm1Startup::cleanup() { QDir::setCurrent(startDir_); }
+
+void TestForm1Startup::startsNarrowCentredAndCleared()
+{
+    Form1 form;
+    QCOMPARE(form.outerWidth(), 5580);
+    QCOMPARE(form.height(), 273); // the artwork's height, 4095 twips
+
+    const QRect screen = form.screen()->geometry();
+    const int left = (screen.width() * 15 - form.outerWidth()) / 2;
+    const int top = (screen.height() * 15 - form.outerHeight()) / 2;
+    QCOMPARE(form.frameGeometry().x(), screen.x() + qRound(left / 15.0));
+    QCOMPARE(form.frameGeometry().y(), screen.y() + qRound(top / 15.0));
+
+    QVERIFY(Control<QCheckBox>(form, "Check2")->isChecked());
+    for (const char* name : {"Check1", "Check3", "Check4"})
+        QVERIFY2(!Control<QCheckBox>(form, name)->isChecked(), name);
+    QCOMPARE(Control<QLineEdit>(form, "Text7")->text(), QStringLiteral("0"));
+    QCOMPARE(Control<QLineEdit>(form, "Text8")->text(), QStringLiteral("0"));
+    QVERIFY(Control<QLineEdit>(form, "Text7")->isReadOnly());
+    QVERIFY(Control<QLineEdit>(form, "Text8")->isReadOnly());
+    QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), QString());
+    QCOMPARE(form.songLength(), 0);
+    QCOMPARE(form.titlePos(), 0);
+
+    auto* combo = Control<QComboBox>(form, "Combo1");
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(combo->currentText(), QStringLiteral("*.SP? - SPC FILES"));
+    QVERIFY(!combo->isEditable());
+    QCOMPARE(Control<FileList>(form, "file1")->Pattern(), QStringLiteral("*.SP?"));
+
+    // The lists start here.
+    QCOMPARE(Control<DirList>(form, "Dir1")->Path(), QDir::currentPath());
+    QCOMPARE(Control<FileList>(form, "file1")->Path(), QDir::currentPath());
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!Control<QLabel>(form, "Label4")->isVisible());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Verrowin v1.2"));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(form.minimumSize(), form.maximumSize()); // the user cannot resize it
+}
+
+void TestForm1Startup::controlsStandAtTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("placeInTwips");
+    const struct {
+        const char* name;
+        int left, top, width, height;
+    } table[] = {
+        {"file1", 120, 120, 2775, 1590},    {"Dir1", 3000, 120, 2295, 1605},
+        {"Combo1", 120, 1800, 2775, 315},   {"Drive1", 3000, 1800, 2295, 315},
+        {"Text1", 120, 2160, 2190, 285},    {"Label4", 2400, 2160, 735, 255},
+        {"Command3", 3120, 2280, 855, 375}, {"Check4", 4080, 2280, 230, 255},
+        {"Label7", 4320, 2305, 1215, 255},  {"Text7", 120, 2520, 375, 375},
+        {"VScroll1", 480, 2520, 255, 375},  {"Text8", 840, 2520, 375, 375},
+        {"VScroll2", 1200, 2520, 255, 375}, {"Check1", 1560, 2520, 230, 255},
+        {"Label3", 1800, 2530, 1215, 255},  {"Label1", 120, 2925, 495, 255},
+        {"Label2", 840, 2925, 735, 255},    {"Image1", 2280, 3000, 1575, 975},
+        {"Check2", 120, 3360, 230, 255},    {"Label5", 360, 3375, 1215, 255},
+        {"Check3", 120, 3600, 230, 255},    {"Label6", 360, 3615, 1215, 255},
+        {"Text2", 6240, 120, 3855, 3735},
+    };
+    for (const auto& row : table)
+        QTest::newRow(row.name) << QString::fromLatin1(row.name) << QRect(row.left, row.top, row.width, row.height);
+}
+
+void TestForm1Startup::controlsStandAtTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, placeInTwips);
+    Form1 form;
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), &form);
+    const auto pixels = [](int twips) { return qRound(twips / 15.0); };
+    QCOMPARE(control->geometry(), QRect(pixels(placeInTwips.x()), pixels(placeInTwips.y()),
+                                        pixels(placeInTwips.width()), pixels(placeInTwips.height())));
+}
+
+void TestForm1Startup::looksOfTheControls()
+{
+    Form1 form;
+    for (const char* name : {"Label1", "Label2", "Label3", "Label5", "Label6", "Label7"}) {
+        auto* label = Control<QLabel>(form, name);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0x80));
+        QVERIFY2(!label->autoFillBackground(), name);
+        QCOMPARE(label->font().bold(), qstrcmp(name, "Label1") == 0 || qstrcmp(name, "Label2") == 0);
+    }
+    const QStringList texts = {QStringLiteral("Mins"), QStringLiteral("Seconds"), QStringLiteral("Song Fade Out"),
+                               QStringLiteral("VER"), QStringLiteral("Play in Winamp"),
+                               QStringLiteral("Play in ZD-spc"), QStringLiteral("Side Bar")};
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(Control<QLabel>(form, qPrintable(QStringLiteral("Label%1").arg(i + 1)))->text(), texts[i]);
+
+    for (const char* name : {"Check1", "Check2", "Check3", "Check4"}) {
+        auto* box = Control<QCheckBox>(form, name);
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(box->palette().color(QPalette::Window), QColor(0x00, 0x40, 0x40));
+        QVERIFY(box->autoFillBackground());
+    }
+    QCOMPARE(Control<QCheckBox>(form, "Check1")->accessibleName(), QStringLiteral("Song Fade Out"));
+    QCOMPARE(Control<QPushButton>(form, "Command3")->text(), QStringLiteral("Save"));
+
+    auto* songs = Control<QPlainTextEdit>(form, "Text2");
+    QVERIFY(songs->isReadOnly());
+    QCOMPARE(songs->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(songs->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(songs->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(songs->palette().color(QPalette::Base), QColor(0x00, 0x40, 0x00));
+    QCOMPARE(songs->palette().color(QPalette::Text), QColor(0x80, 0xFF, 0x80));
+    QVERIFY(songs->toPlainText().startsWith(QStringLiteral("..Songs.txt Not Found..")));
+
+    auto* minutes = Control<Spinner>(form, "VScroll1");
+    auto* seconds = Control<Spinner>(form, "VScroll2");
+    QCOMPARE(std::pair(minutes->minimum(), minutes->maximum()), std::pair(-60, 0));
+    QCOMPARE(std::pair(seconds->minimum(), seconds->maximum()), std::pair(-59, 0));
+    QCOMPARE(minutes->value(), 0);
+    QCOMPARE(seconds->value(), 0);
+}
+
+void TestForm1Startup::listsFollowEachOther()
+{
+    Form1 form;
+    auto* dir1 = Control<DirList>(form, "Dir1");
+    auto* file1 = Control<FileList>(form, "file1");
+    auto* drive1 = Control<DriveList>(form, "Drive1");
+    const QString zelda = QDir(tree_.path()).filePath(QStringLiteral("Games/Zelda"));
+    const QString mario = QDir(tree_.path()).filePath(QStringLiteral("Games/Mario"));
+
+    // Directory list -> file list.
+    QSignalSpy dirMoves(dir1, &DirList::pathChanged);
+    QVERIFY(dir1->setPath(zelda));
+    QCOMPARE(file1->Path(), zelda);
+    QCOMPARE(dirMoves.count(), 1); // no echo back from the file list
+
+    // File list -> directory list.
+    QVERIFY(file1->setPath(mario));
+    QCOMPARE(dir1->Path(), mario);
+
+    // Drive list -> directory list: a pick of the drive goes to its current
+    // directory, the last place the lists stood on it.
+    emit drive1->driveChanged(drive1->Drive());
+    QCOMPARE(dir1->Path(), mario);
+    QCOMPARE(file1->Path(), mario);
+}
+
+void TestForm1Startup::unreachablePlacesLeaveTheListsWhereTheyWere()
+{
+    Form1 form;
+    auto* dir1 = Control<DirList>(form, "Dir1");
+    auto* file1 = Control<FileList>(form, "file1");
+    auto* drive1 = Control<DriveList>(form, "Drive1");
+    const QString here = dir1->Path();
+    const QString drive = drive1->Drive();
+
+    QVERIFY(!dir1->setPath(QDir(tree_.path()).filePath(QStringLiteral("gone"))));
+    QCOMPARE(dir1->Path(), here);
+    QCOMPARE(file1->Path(), here);
+
+    // A drive that has gone since the list was filled.
+    emit drive1->driveChanged(QDir(tree_.path()).filePath(QStringLiteral("unplugged")));
+    QCOMPARE(dir1->Path(), here);
+    QCOMPARE(drive1->Drive(), drive);
+
+    // The directory the lists stand on vanishes under them.
+    const QString mario = QDir(tree_.path()).filePath(QStringLiteral("Games/Mario"));
+    QVERIFY(dir1->setPath(mario));
+    QVERIFY(QDir(mario).removeRecursively());
+    QVERIFY(dir1->setPath(QDir(tree_.path()).filePath(QStringLiteral("Games/Zelda"))));
+    QCOMPARE(file1->Path(), dir1->Path());
+}
+
+void TestForm1Startup::joinPutsOneSeparator_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("a.spc") << QStringLiteral("/a.spc");
+    QTest::newRow("root, no file") << QStringLiteral("/") << QString() << QStringLiteral("/");
+    QTest::newRow("folder") << QStringLiteral("/music") << QStringLiteral("a.spc") << QStringLiteral("/music/a.spc");
+    QTest::newRow("folder, no file") << QStringLiteral("/music") << QString() << QStringLiteral("/music/");
+    QTest::newRow("deep, blanks") << QStringLiteral("/m/Super Games") << QStringLiteral("x y.spc")
+                                  << QStringLiteral("/m/Super Games/x y.spc");
+}
+
+void TestForm1Startup::joinPutsOneSeparator()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(JoinSelectedPath(directory, name), path);
+}
+
+void TestForm1Startup::selectedPathInTheWindow()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* file1 = Control<FileList>(form, "file1");
+    QCOMPARE(form.SelectedPath(), tree_.path() + QLatin1Char('/'));
+    QVERIFY(ClickEntry(file1, QStringLiteral("b.spc")));
+    QCOMPARE(form.SelectedPath(), tree_.path() + QStringLiteral("/b.spc"));
+
+    QVERIFY(Control<DirList>(form, "Dir1")->setPath(QStringLiteral("/")));
+    QCOMPARE(form.SelectedPath(), QStringLiteral("/"));
+}
+
+QTEST_MAIN(TestForm1Startup)
+#include "test_form1_startup.moc"

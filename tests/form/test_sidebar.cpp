@@ -1,0 +1,229 @@
+// The song list side bar (its loading and its sliding) and the About box.
+
+#include "aboutbox.h"
+#include "formfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// Records the outer widths that the window takes while it slides.
+class WidthLog : public QObject {
+public:
+    explicit WidthLog(Form1& form) : form_(form) { form.installEventFilter(this); }
+    QList<int> widths;
+    std::function<void(int step)> onStep;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            widths << form_.frameGeometry().width();
+            if (onStep)
+                onStep(int(widths.size()));
+        }
+        return false;
+    }
+
+private:
+    Form1& form_;
+};
+
+int Pixels(int twips) { return qRound(twips / 15.0); }
+
+} // namespace
+
+class TestSideBar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void songListIsLoadedAtStartUp_data();
+    void songListIsLoadedAtStartUp();
+    void opensCentredAndClosesInPlace();
+    void runsPendingEventsBetweenSteps();
+    void clickWhileSlidingIsRefused();
+    void closingWhileSlidingStopsTheSteps();
+    void logoShowsTheAboutBox();
+    void aboutBoxHasOkOnlyAndNoIcon();
+
+private:
+    QTemporaryDir dir_;
+    QString startDir_;
+};
+
+void TestSideBar::init()
+{
+    startDir_ = QDir::currentPath();
+    QVERIFY(dir_.isValid());
+    QVERIFY(QDir::setCurrent(dir_.path()));
+}
+
+void TestSideBar::cleanup()
+{
+    QDir::setCurrent(startDir_);
+    QFile::remove(QDir(dir_.path()).filePath(QStringLiteral("songs.txt")));
+    SetAboutPresenter({});
+}
+
+void TestSideBar::songListIsLoadedAtStartUp_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("missing") << false << QByteArray() << QStringLiteral("..Songs.txt Not Found..");
+    QTest::newRow("empty") << true << QByteArray() << QString();
+    QTest::newRow("CR LF lines") << true << QByteArray("Zelda 3\r\nMario World\r\n")
+                                 << QStringLiteral("Zelda 3\nMario World\n");
+    QTest::newRow("code page 437") << true << QByteArray("Pok\x82mon \xc4\xc4 \xb0\xb1 Stra\xe1"
+                                                         "e")
+                                   << QStringLiteral("Pok\u00e9mon \u2500\u2500 \u2591\u2592 Stra\u00dfe");
+}
+
+void TestSideBar::songListIsLoadedAtStartUp()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    if (present)
+        QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("songs.txt")), bytes));
+    Form1 form;
+    auto* songs = Control<QPlainTextEdit>(form, "Text2");
+    QCOMPARE(songs->toPlainText().trimmed(), shown.trimmed());
+    if (shown.contains(QLatin1Char('\n')))
+        QCOMPARE(songs->document()->blockCount(), int(shown.count(QLatin1Char('\n'))) + 1);
+}
+
+void TestSideBar::opensCentredAndClosesInPlace()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* box = Control<QCheckBox>(form, "Check4");
+    WidthLog log(form);
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QCOMPARE(form.frameGeometry().width(), Pixels(11060));
+    QCOMPARE(log.widths.first(), Pixels(5580));
+    QVERIFY(std::is_sorted(log.widths.cbegin(), log.widths.cend()));
+    const QRect screen = form.screen()->geometry();
+    QCOMPARE(form.frameGeometry().x(), screen.x() + Pixels((screen.width() * 15 - form.outerWidth()) / 2));
+    const QPoint opened = form.frameGeometry().topLeft();
+
+    log.widths.clear();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(log.widths.first(), Pixels(11070)); // widens by 10 twips first
+    QCOMPARE(form.frameGeometry().width(), Pixels(5590));
+    QCOMPARE(form.frameGeometry().topLeft(), opened);
+}
+
+void TestSideBar::runsPendingEventsBetweenSteps()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(0);
+    QTest::mouseClick(Control<QCheckBox>(form, "Check4"), Qt::LeftButton);
+    QVERIFY2(ticks > 100, qPrintable(QString::number(ticks)));
+}
+
+void TestSideBar::clickWhileSlidingIsRefused()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* box = Control<QCheckBox>(form, "Check4");
+    WidthLog log(form);
+    bool clickedDuringSlide = false;
+    log.onStep = [&](int step) {
+        if (step == 50 && !clickedDuringSlide) {
+            clickedDuringSlide = true;
+            QVERIFY(form.isSliding());
+            box->click();
+        }
+    };
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(clickedDuringSlide);
+    QVERIFY(box->isChecked());
+    QCOMPARE(form.frameGeometry().width(), Pixels(11060));
+    QVERIFY(!form.isSliding());
+}
+
+void TestSideBar::closingWhileSlidingStopsTheSteps()
+{
+    auto form = std::make_unique<Form1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    WidthLog log(*form);
+    log.onStep = [&](int step) {
+        if (step == 30)
+            QTimer::singleShot(0, form.get(), [&] { form->close(); });
+    };
+    QTest::mouseClick(Control<QCheckBox>(*form, "Check4"), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->isSliding());
+    QVERIFY2(log.widths.size() < 40, qPrintable(QString::number(log.widths.size())));
+    form.reset();
+}
+
+void TestSideBar::logoShowsTheAboutBox()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList shown;
+    SetAboutPresenter([&](QWidget* parent, const QString& title, const QString& text) {
+        QCOMPARE(parent, &form);
+        shown << title + QLatin1Char('|') + text;
+    });
+
+    // Corners of the logo area (2280, 3000, 1575 x 975 twips) and its middle.
+    for (const QPoint p : {QPoint(153, 201), QPoint(256, 264), QPoint(204, 232)})
+        ClickAt(form, p);
+    QCOMPARE(shown.size(), 3);
+    QVERIFY(shown.first().startsWith(QStringLiteral("About Verrowin v1.2|")));
+    QVERIFY(shown.first().endsWith(QStringLiteral("  for new versions")));
+
+    // The artwork around it.
+    for (const QPoint p : {QPoint(150, 230), QPoint(204, 198), QPoint(259, 230), QPoint(330, 260)})
+        ClickAt(form, p);
+    QCOMPARE(shown.size(), 3);
+}
+
+void TestSideBar::aboutBoxHasOkOnlyAndNoIcon()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->windowTitle(), QStringLiteral("About Verrowin v1.2"));
+        QCOMPARE(box->text(), AboutText());
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    ClickAt(form, QPoint(204, 232));
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestSideBar)
+#include "test_sidebar.moc"

@@ -1,0 +1,282 @@
+// The tag editor panel driven through its real controls, checked against the
+// bytes on disk.
+
+#include "filelist.h"
+#include "formfixture.h"
+#include "spinner.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTagEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsTheLengthAsMinutesAndSeconds_data();
+    void showsTheLengthAsMinutesAndSeconds();
+    void savesWhatThePanelShows();
+    void arrowsStopAtTheEndsOfTheirRange();
+    void titleFollowsTheLastKnownVersion();
+    void clickingTheFileAgainDropsEdits();
+    void savesAtMostTwentyLatin1Characters_data();
+    void savesAtMostTwentyLatin1Characters();
+    void saveWithoutAWritableFileChangesNothing();
+
+private:
+    QString put(const char* name, const QByteArray& bytes);
+    void select(const char* name);
+    void clickArrow(const char* spinner, bool up);
+    void save() { QTest::mouseClick(Control<QPushButton>(*form_, "Command3"), Qt::LeftButton); }
+    QString text(const char* name) const { return Control<QLineEdit>(*form_, name)->text(); }
+    int spinner(const char* name) const { return Control<Spinner>(*form_, name)->value(); }
+
+    QTemporaryDir dir_;
+    QString startDir_;
+    std::unique_ptr<Form1> form_;
+};
+
+void TestTagEditor::init()
+{
+    startDir_ = QDir::currentPath();
+    QVERIFY(dir_.isValid());
+    QVERIFY(QDir::setCurrent(dir_.path()));
+    form_ = std::make_unique<Form1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void TestTagEditor::cleanup()
+{
+    form_.reset();
+    QDir::setCurrent(startDir_);
+    QDir(dir_.path()).removeRecursively();
+    QDir().mkpath(dir_.path());
+}
+
+QString TestTagEditor::put(const char* name, const QByteArray& bytes)
+{
+    const QString path = QDir(dir_.path()).filePath(QLatin1String(name));
+    if (!WriteFile(path, bytes))
+        qFatal("cannot write %s", name);
+    Control<FileList>(*form_, "file1")->refresh();
+    return path;
+}
+
+void TestTagEditor::select(const char* name)
+{
+    if (!ClickEntry(Control<FileList>(*form_, "file1"), QLatin1String(name)))
+        qFatal("%s is not listed", name);
+}
+
+void TestTagEditor::clickArrow(const char* name, bool up)
+{
+    auto* arrows = Control<Spinner>(*form_, name);
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, up ? 3 : arrows->height() - 4));
+}
+
+void TestTagEditor::showsTheLengthAsMinutesAndSeconds_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<int>("minutesArrows"); // where each spinner then stands
+    QTest::addColumn<int>("secondsArrows");
+    // Every row first reads a file of 125 seconds (2:05) with the spinners at -2 and -5.
+    QTest::newRow("2:05") << 125 << "2" << "5" << -2 << -5;
+    QTest::newRow("60:59, the longest") << 3659 << "60" << "59" << -60 << -59;
+    QTest::newRow("62:05, too many minutes") << 3725 << "62" << "5" << -2 << -5;
+    QTest::newRow("0:00") << 0 << "0" << "0" << 0 << 0;
+    QTest::newRow("-30 seconds") << -30 << "0" << "-30" << 0 << -5;
+    QTest::newRow("-1:05, stored as FF BF") << -65 << "-1" << "-5" << -2 << -5;
+    QTest::newRow("stored 0xFFFF") << -1 << "0" << "-1" << 0 << -5;
+}
+
+void TestTagEditor::showsTheLengthAsMinutesAndSeconds()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, minutes);
+    QFETCH(QString, seconds);
+    QFETCH(int, minutesArrows);
+    QFETCH(int, secondsArrows);
+    put("first.spc", SpcBytes('1', 125));
+    put("second.spc", SpcBytes('1', static_cast<qint16>(stored)));
+
+    select("first.spc");
+    QCOMPARE(spinner("VScroll1"), -2);
+    QCOMPARE(spinner("VScroll2"), -5);
+    select("second.spc");
+    QCOMPARE(text("Text7"), minutes);
+    QCOMPARE(text("Text8"), seconds);
+    QCOMPARE(spinner("VScroll1"), minutesArrows);
+    QCOMPARE(spinner("VScroll2"), secondsArrows);
+    // The length to be saved is always what the spinners stand for.
+    QCOMPARE(form_->songLength(), -(minutesArrows * 60 + secondsArrows));
+}
+
+void TestTagEditor::savesWhatThePanelShows()
+{
+    const QByteArray before = SpcBytes('1', 125, "Old Title");
+    const QString path = put("song.spc", before);
+    select("song.spc");
+    QCOMPARE(text("Text1"), QStringLiteral("Old Title"));
+    QCOMPARE(Control<QLabel>(*form_, "Label4")->text(), QStringLiteral("SPC v0.1"));
+
+    // Unchanged: the length is written back as it was, fade off clears 172..175.
+    save();
+    QByteArray expected = before;
+    expected.replace(172, 4, QByteArray(4, '\0'));
+    expected.replace(48, 20, QByteArray("Old Title").leftJustified(20, ' '));
+    QCOMPARE(ReadFile(path), expected);
+
+    // Edited: two minutes more, three seconds less, fade on, a new title.
+    for (int i = 0; i < 2; ++i)
+        clickArrow("VScroll1", true);
+    for (int i = 0; i < 3; ++i)
+        clickArrow("VScroll2", false);
+    QCOMPARE(text("Text7"), QStringLiteral("4"));
+    QCOMPARE(text("Text8"), QStringLiteral("2"));
+    QTest::mouseClick(Control<QCheckBox>(*form_, "Check1"), Qt::LeftButton);
+    auto* title = Control<QLineEdit>(*form_, "Text1");
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("New"));
+    save();
+
+    expected[169] = static_cast<char>(242); // 4:02
+    expected[170] = 0;
+    expected.replace(172, 4, QByteArray::fromHex("70100000"));
+    expected.replace(48, 20, QByteArray("New").leftJustified(20, ' '));
+    QCOMPARE(ReadFile(path), expected);
+    QCOMPARE(text("Text1"), QStringLiteral("New")); // no re-read
+}
+
+void TestTagEditor::arrowsStopAtTheEndsOfTheirRange()
+{
+    put("long.spc", SpcBytes('1', 3600));
+    select("long.spc");
+    QCOMPARE(spinner("VScroll1"), -60);
+    clickArrow("VScroll1", true);
+    QCOMPARE(spinner("VScroll1"), -60);
+    QCOMPARE(text("Text7"), QStringLiteral("60"));
+
+    put("none.spc", SpcBytes('1', 0));
+    select("none.spc");
+    clickArrow("VScroll1", false);
+    clickArrow("VScroll2", false);
+    QCOMPARE(spinner("VScroll1"), 0);
+    QCOMPARE(spinner("VScroll2"), 0);
+    QCOMPARE(form_->songLength(), 0);
+}
+
+void TestTagEditor::titleFollowsTheLastKnownVersion()
+{
+    const QByteArray unknown = SpcBytes('0', 10);
+    QByteArray unknownWithText = unknown;
+    unknownWithText.replace(48, 5, "AAAAA");
+    unknownWithText.replace(78, 5, "BBBBB");
+    const QString other = put("other.spc", unknownWithText);
+
+    // No known digit read yet: no title read, none written.
+    select("other.spc");
+    QCOMPARE(form_->titlePos(), 0);
+    QCOMPARE(text("Text1"), QString(20, QLatin1Char(' ')));
+    QCOMPARE(Control<QLabel>(*form_, "Label4")->text(), QStringLiteral("VER"));
+    save();
+    QByteArray expected = unknownWithText;
+    expected.replace(169, 2, QByteArray::fromHex("0a00"));
+    expected.replace(172, 4, QByteArray(4, '\0'));
+    QCOMPARE(ReadFile(other), expected);
+
+    // After a v0.3 file the other file is read and saved at offset 78.
+    put("three.spc", SpcBytes('3', 10, "Third"));
+    select("three.spc");
+    QCOMPARE(form_->titlePos(), 79);
+    QCOMPARE(text("Text1"), QStringLiteral("Third"));
+    select("other.spc");
+    QCOMPARE(form_->titlePos(), 79);
+    QCOMPARE(Control<QLabel>(*form_, "Label4")->text(), QStringLiteral("SPC v0.3"));
+    QVERIFY(text("Text1").startsWith(QStringLiteral("BBBBB")));
+    auto* title = Control<QLineEdit>(*form_, "Text1");
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Moved"));
+    save();
+    expected.replace(78, 20, QByteArray("Moved").leftJustified(20, ' '));
+    QCOMPARE(ReadFile(other), expected);
+    QVERIFY(!Control<QLabel>(*form_, "Label4")->isVisible());
+}
+
+void TestTagEditor::clickingTheFileAgainDropsEdits()
+{
+    put("song.spc", SpcBytes('2', 125, "Kept"));
+    select("song.spc");
+    QTest::mouseClick(Control<QCheckBox>(*form_, "Check1"), Qt::LeftButton);
+    QTest::keyClicks(Control<QLineEdit>(*form_, "Text1"), QStringLiteral(" edited"));
+    clickArrow("VScroll1", true);
+    QCOMPARE(form_->songLength(), 185);
+
+    select("song.spc");
+    QCOMPARE(text("Text1"), QStringLiteral("Kept"));
+    QCOMPARE(text("Text7"), QStringLiteral("2"));
+    QCOMPARE(form_->songLength(), 125);
+    QVERIFY(Control<QCheckBox>(*form_, "Check1")->isChecked());
+}
+
+void TestTagEditor::savesAtMostTwentyLatin1Characters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("longer than 20") << QStringLiteral("Donkey Kong Country 2 - Stickerbush")
+                                    << QByteArray("Donkey Kong Country ");
+    QTest::newRow("Latin-1") << QStringLiteral("Caf\u00e9 \u00c5ngstr\u00f6m") << QByteArray("Caf\xe9 \xc5ngstr\xf6m     ");
+    QTest::newRow("outside Latin-1") << QStringLiteral("\u65e5\u672c \u20ac \U0001F3B5!")
+                                     << QByteArray("?? ? ?!").leftJustified(20, ' ');
+    QTest::newRow("empty") << QString() << QByteArray(20, ' ');
+}
+
+void TestTagEditor::savesAtMostTwentyLatin1Characters()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    const QString path = put("song.spc", SpcBytes('1', 5, QByteArray(20, '\0')));
+    select("song.spc");
+    QCOMPARE(text("Text1"), QString()); // a title of NULs shows empty
+    Control<QLineEdit>(*form_, "Text1")->setText(typed);
+    save();
+    QCOMPARE(ReadFile(path).mid(48, 20), stored);
+}
+
+void TestTagEditor::saveWithoutAWritableFileChangesNothing()
+{
+    // Nothing selected: the path names the directory.
+    save();
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // Selected, then deleted: Save must not create it again.
+    const QString gone = put("gone.spc", SpcBytes('1', 125));
+    select("gone.spc");
+    QVERIFY(QFile::remove(gone));
+    save();
+    QVERIFY(!QFile::exists(gone));
+
+    // A file that cannot be written (immutable, which holds for root too).
+    const QByteArray bytes = SpcBytes('1', 125, "Locked");
+    const QString locked = put("locked.spc", bytes);
+    select("locked.spc");
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+        QSKIP("chattr +i is not available on this file system, so a read-only file cannot be made for root");
+    QTest::mouseClick(Control<QCheckBox>(*form_, "Check1"), Qt::LeftButton);
+    Control<QLineEdit>(*form_, "Text1")->setText(QStringLiteral("Changed"));
+    save();
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+    QCOMPARE(ReadFile(locked), bytes);
+}
+
+QTEST_MAIN(TestTagEditor)
+#include "test_tageditor.moc"

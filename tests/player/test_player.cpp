@@ -1,0 +1,351 @@
+#include "player.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A stand-in player. It adds one "x" to <itself>.runs, then records its arguments, NUL-separated, in
+// <itself>.args and its working directory in <itself>.cwd. When <itself>.hold exists it then waits for <itself>.release (a minute
+// at most), and it ends by creating <itself>.done.
+const char FakePlayerScript[] = R"(#!/bin/sh
+PATH=/usr/bin:/bin
+printf x >> "$0.runs"
+pwd -P > "$0.cwd"
+for a in "$@"; do printf '%s\0' "$a"; done > "$0.part"
+mv "$0.part" "$0.args"
+if [ -e "$0.hold" ]; then
+    n=0
+    while [ ! -e "$0.release" ] && [ "$n" -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
+fi
+: > "$0.done"
+)";
+
+const char UnrunnableScript[] = "#!/nonexistent/interpreter\n";
+
+constexpr int ProcessTimeout = 30000; // ms; only ever reached when something is wrong
+
+// A path that a shell would split, expand or run: every character must reach the player as it is.
+QString HostilePath()
+{
+    return QStringLiteral("/music/Mario & \"Luigi\" $HOME `id`; 'x' \\ * ? é ü 日本.spc");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes, bool executable)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const auto readWrite = QFile::ReadOwner | QFile::WriteOwner;
+    return file.setPermissions(executable ? readWrite | QFile::ExeOwner : readWrite);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void playerCommand_data();
+    void playerCommand();
+
+    void findPlayer_data();
+    void findPlayer();
+
+    void startPlayerUsesStarter_data();
+    void startPlayerUsesStarter();
+
+    void startsPlayerWithPathAsOneArgument_data();
+    void startsPlayerWithPathAsOneArgument();
+    void returnsWhilePlayerRuns();
+    void playerThatCannotStart_data();
+    void playerThatCannotStart();
+
+private:
+    // The test's PATH is <bin>/a:<bin>/b; names here are relative to <bin>, such as "a/winamp".
+    QString BinPath(const QString& name) const { return m_bin->filePath(name); }
+    bool Install(const QStringList& names, const char* script = FakePlayerScript);
+
+    std::unique_ptr<QTemporaryDir> m_bin;
+    QByteArray m_savedPath;
+};
+
+void TestPlayer::initTestCase()
+{
+#ifdef Q_OS_WIN
+    QSKIP("The fake players are shell scripts and the lower-case names are not looked up on Windows");
+#endif
+    m_savedPath = qgetenv("PATH");
+}
+
+void TestPlayer::init()
+{
+    m_bin = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_bin->isValid());
+    QVERIFY(QDir(m_bin->path()).mkpath(QStringLiteral("a")));
+    QVERIFY(QDir(m_bin->path()).mkpath(QStringLiteral("b")));
+    qputenv("PATH", QFile::encodeName(BinPath(QStringLiteral("a")) + QLatin1Char(':') + BinPath(QStringLiteral("b"))));
+}
+
+void TestPlayer::cleanup()
+{
+    SetProcessStarter({});
+    m_bin.reset();
+}
+
+void TestPlayer::cleanupTestCase()
+{
+    qputenv("PATH", m_savedPath);
+}
+
+bool TestPlayer::Install(const QStringList& names, const char* script)
+{
+    for (const QString& name : names) {
+        if (!WriteFile(BinPath(name), QByteArray(script), true))
+            return false;
+    }
+    return true;
+}
+
+void TestPlayer::playerCommand_data()
+{
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("winamp") << Player::Winamp << QStringLiteral("/music/a.spc")
+                            << QStringLiteral("winamp.exe \"/music/a.spc\"");
+    QTest::newRow("zdspc") << Player::ZdSpc << QStringLiteral("/music/a.spc")
+                           << QStringLiteral("Zdspc.exe \"/music/a.spc\"");
+    QTest::newRow("none") << Player::None << QStringLiteral("/music/a.spc") << QString();
+    QTest::newRow("blanks") << Player::Winamp << QStringLiteral("/my music/a b .spc")
+                            << QStringLiteral("winamp.exe \"/my music/a b .spc\"");
+    QTest::newRow("quotes are not escaped") << Player::ZdSpc << QStringLiteral("/music/\"a\".spc")
+                                            << QStringLiteral("Zdspc.exe \"/music/\"a\".spc\"");
+    QTest::newRow("non-ascii") << Player::Winamp << QStringLiteral("/música/日本 ü.spc")
+                               << QStringLiteral("winamp.exe \"/música/日本 ü.spc\"");
+    QTest::newRow("directory when no file is selected")
+        << Player::Winamp << QStringLiteral("/music/") << QStringLiteral("winamp.exe \"/music/\"");
+}
+
+void TestPlayer::playerCommand()
+{
+    QFETCH(Player, player);
+    QFETCH(QString, path);
+    QFETCH(QString, command);
+
+    QCOMPARE(PlayerCommand(player, path), command);
+}
+
+void TestPlayer::findPlayer_data()
+{
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<QStringList>("executables");
+    QTest::addColumn<QStringList>("others"); // not executable; a trailing '/' makes a directory
+    QTest::addColumn<QString>("found");
+
+    const auto list = [](std::initializer_list<const char*> names) {
+        QStringList result;
+        for (const char* name : names)
+            result.append(QString::fromUtf8(name));
+        return result;
+    };
+
+    QTest::newRow("winamp, lower case") << Player::Winamp << list({ "a/winamp" }) << QStringList()
+                                        << QStringLiteral("a/winamp");
+    QTest::newRow("zdspc, lower case") << Player::ZdSpc << list({ "b/zdspc" }) << QStringList()
+                                       << QStringLiteral("b/zdspc");
+    QTest::newRow("winamp, exact name") << Player::Winamp << list({ "a/winamp.exe" }) << QStringList()
+                                        << QStringLiteral("a/winamp.exe");
+    QTest::newRow("zdspc, exact name") << Player::ZdSpc << list({ "a/Zdspc.exe" }) << QStringList()
+                                       << QStringLiteral("a/Zdspc.exe");
+    QTest::newRow("exact name before lower case")
+        << Player::Winamp << list({ "a/winamp", "a/winamp.exe" }) << QStringList()
+        << QStringLiteral("a/winamp.exe");
+    QTest::newRow("exact name later on PATH wins")
+        << Player::ZdSpc << list({ "a/zdspc", "b/Zdspc.exe" }) << QStringList()
+        << QStringLiteral("b/Zdspc.exe");
+    QTest::newRow("not installed") << Player::Winamp << QStringList() << QStringList() << QString();
+    QTest::newRow("only the other player")
+        << Player::Winamp << list({ "a/zdspc", "a/Zdspc.exe" }) << QStringList() << QString();
+    QTest::newRow("other spellings")
+        << Player::ZdSpc << list({ "a/zdspc.exe", "a/ZDSPC", "a/Zdspc", "a/ZdSpc.exe" }) << QStringList()
+        << QString();
+    QTest::newRow("not executable")
+        << Player::Winamp << QStringList() << list({ "a/winamp", "a/winamp.exe" }) << QString();
+    QTest::newRow("directory") << Player::ZdSpc << QStringList() << list({ "a/zdspc/", "a/Zdspc.exe/" })
+                               << QString();
+    QTest::newRow("not executable, executable later on PATH")
+        << Player::Winamp << list({ "b/winamp" }) << list({ "a/winamp.exe" }) << QStringLiteral("b/winamp");
+    QTest::newRow("none") << Player::None << list({ "a/winamp", "a/winamp.exe", "a/zdspc", "a/Zdspc.exe" })
+                          << QStringList() << QString();
+}
+
+void TestPlayer::findPlayer()
+{
+    QFETCH(Player, player);
+    QFETCH(QStringList, executables);
+    QFETCH(QStringList, others);
+    QFETCH(QString, found);
+
+    for (const QString& name : executables)
+        QVERIFY(WriteFile(BinPath(name), QByteArray("#!/bin/sh\n"), true));
+    for (const QString& name : others) {
+        if (name.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir().mkpath(BinPath(name)));
+        else
+            QVERIFY(WriteFile(BinPath(name), QByteArray("#!/bin/sh\n"), false));
+    }
+
+    QCOMPARE(FindPlayer(player), found.isEmpty() ? QString() : BinPath(found));
+}
+
+void TestPlayer::startPlayerUsesStarter_data()
+{
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<bool>("starterResult");
+    QTest::addColumn<QString>("program"); // empty: the starter must not be called
+    QTest::addColumn<bool>("started");
+
+    const QStringList both { QStringLiteral("a/winamp"), QStringLiteral("b/Zdspc.exe") };
+    QTest::newRow("winamp") << Player::Winamp << both << true << QStringLiteral("a/winamp") << true;
+    QTest::newRow("zdspc") << Player::ZdSpc << both << true << QStringLiteral("b/Zdspc.exe") << true;
+    QTest::newRow("none") << Player::None << both << true << QString() << false;
+    QTest::newRow("not installed") << Player::Winamp << QStringList { QStringLiteral("b/Zdspc.exe") } << true
+                                   << QString() << false;
+    QTest::newRow("start fails") << Player::ZdSpc << both << false << QStringLiteral("b/Zdspc.exe") << false;
+}
+
+void TestPlayer::startPlayerUsesStarter()
+{
+    QFETCH(Player, player);
+    QFETCH(QStringList, installed);
+    QFETCH(bool, starterResult);
+    QFETCH(QString, program);
+    QFETCH(bool, started);
+
+    QVERIFY(Install(installed));
+    QList<QStringList> calls;
+    SetProcessStarter([&](const QString& startedProgram, const QStringList& arguments) {
+        calls.append(QStringList { startedProgram } + arguments);
+        return starterResult;
+    });
+
+    QCOMPARE(StartPlayer(player, HostilePath()), started);
+
+    QList<QStringList> expected;
+    if (!program.isEmpty())
+        expected.append({ BinPath(program), HostilePath() });
+    QCOMPARE(calls, expected);
+}
+
+void TestPlayer::startsPlayerWithPathAsOneArgument_data()
+{
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("winamp") << Player::Winamp << QStringLiteral("/music/a.spc") << QStringLiteral("a/winamp");
+    QTest::newRow("zdspc") << Player::ZdSpc << QStringLiteral("/music/a.spc") << QStringLiteral("b/zdspc");
+    QTest::newRow("winamp, shell characters and non-ascii")
+        << Player::Winamp << HostilePath() << QStringLiteral("a/winamp");
+    QTest::newRow("zdspc, shell characters and non-ascii")
+        << Player::ZdSpc << HostilePath() << QStringLiteral("b/zdspc");
+    QTest::newRow("newline, tab and blanks at the ends")
+        << Player::Winamp << QStringLiteral("/music/ a\nb\tc.spc ") << QStringLiteral("a/winamp");
+}
+
+void TestPlayer::startsPlayerWithPathAsOneArgument()
+{
+    QFETCH(Player, player);
+    QFETCH(QString, path);
+    QFETCH(QString, script);
+
+    QVERIFY(Install({ QStringLiteral("a/winamp"), QStringLiteral("b/zdspc") }));
+    // The player keeps our working directory, even where the file's folder does not exist.
+    QVERIFY(QDir(m_bin->path()).mkpath(QStringLiteral("work")));
+    const QString savedCurrent = QDir::currentPath();
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(savedCurrent); });
+    QVERIFY(QDir::setCurrent(BinPath(QStringLiteral("work"))));
+
+    QVERIFY(StartPlayer(player, path));
+
+    const QString record = BinPath(script);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
+    QCOMPARE(ReadFile(record + QStringLiteral(".args")), QFile::encodeName(path) + '\0');
+    QCOMPARE(ReadFile(record + QStringLiteral(".cwd")),
+             QFile::encodeName(QDir(BinPath(QStringLiteral("work"))).canonicalPath()) + '\n');
+}
+
+void TestPlayer::returnsWhilePlayerRuns()
+{
+    QVERIFY(Install({ QStringLiteral("a/zdspc") }));
+    const QString record = BinPath(QStringLiteral("a/zdspc"));
+    QVERIFY(WriteFile(record + QStringLiteral(".hold"), QByteArray(), false));
+    // Whatever happens, let the player end.
+    const auto release
+        = qScopeGuard([&] { WriteFile(record + QStringLiteral(".release"), QByteArray(), false); });
+
+    QVERIFY(StartPlayer(Player::ZdSpc, HostilePath()));
+    // The player is still waiting for its release, so StartPlayer did not wait for it to end.
+    QVERIFY(!QFile::exists(record + QStringLiteral(".done")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".args")), ProcessTimeout);
+    QVERIFY(!QFile::exists(record + QStringLiteral(".done")));
+    QCOMPARE(ReadFile(record + QStringLiteral(".args")), QFile::encodeName(HostilePath()) + '\0');
+
+    QVERIFY(WriteFile(record + QStringLiteral(".release"), QByteArray(), false));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
+}
+
+void TestPlayer::playerThatCannotStart_data()
+{
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<QString>("broken"); // an executable whose interpreter does not exist
+
+    QTest::newRow("not installed") << Player::Winamp << QString();
+    QTest::newRow("none") << Player::None << QString();
+    QTest::newRow("cannot be run") << Player::Winamp << QStringLiteral("a/winamp");
+}
+
+void TestPlayer::playerThatCannotStart()
+{
+    QFETCH(Player, player);
+    QFETCH(QString, broken);
+
+    // The other player is installed and must not be started in place of the missing one.
+    QVERIFY(Install({ QStringLiteral("b/zdspc") }));
+    if (!broken.isEmpty())
+        QVERIFY(Install({ broken }, UnrunnableScript));
+
+    QVERIFY(!StartPlayer(player, QStringLiteral("/music/a.spc")));
+
+    // Had the installed player been started in place of the one asked for, it would have run twice by
+    // the time this second start has ended.
+    QVERIFY(StartPlayer(Player::ZdSpc, QStringLiteral("/music/b.spc")));
+    const QString record = BinPath(QStringLiteral("b/zdspc"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
+    QCOMPARE(ReadFile(record + QStringLiteral(".args")), QByteArray("/music/b.spc\0", 13));
+    QCOMPARE(ReadFile(record + QStringLiteral(".runs")), QByteArray("x"));
+}
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "test_player.moc"

@@ -1,0 +1,254 @@
+// What ReadTag and WriteTag do with paths that are not plain, writable sound
+// files: nothing is created, nothing changes, nothing blocks or crashes, and
+// every call closes what it opened.
+
+#include "tag_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tagtest;
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+
+namespace {
+
+// A v0.3 file titled "Corridors of Time", 125 seconds long.
+Bytes V3File()
+{
+    Bytes bytes = Pattern(300);
+    bytes[31] = '3';
+    Put(bytes, 78, "Corridors of Time   ");
+    Put(bytes, 169, "\x7D\x00"sv);
+    return bytes;
+}
+
+// The reading of a file that could not be read, for a caller at callerPos.
+void ExpectNoReading(const TagReading& r, std::uint8_t callerPos)
+{
+    EXPECT_EQ(r.VersionLabel, "");
+    EXPECT_EQ(r.TitlePos, callerPos);
+    EXPECT_EQ(r.Title, Blanks20);
+    EXPECT_EQ(r.Seconds, 0);
+}
+
+// Sets the immutable attribute, which stops writes by root as well, and
+// takes it off again when it goes. False when the file system or the
+// process's privileges do not allow it.
+class Immutable {
+public:
+    explicit Immutable(const fs::path& path) : path_(path) { set_ = Change(true); }
+    ~Immutable()
+    {
+        if (set_)
+            Change(false);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    explicit operator bool() const { return set_; }
+
+private:
+    bool Change(bool on)
+    {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    fs::path path_;
+    bool set_ = false;
+};
+
+bool CanOpenForWriting(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+TEST(TagFiles, PathsThatNameNoFileCreateNothing)
+{
+    TempDir dir;
+    WriteFile(dir / "song.spc", V3File());
+    const fs::path paths[] = {
+        "",
+        dir / "missing.spc",
+        dir / "missing" / "deeper.spc",
+        dir.path().string() + "/song.spc/", // a file is not a directory
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        ExpectNoReading(Read(path, 79), 79);
+        Write(path, 125, true, 49, "Title");
+        EXPECT_EQ(dir.Listing(), "song.spc\n");
+        EXPECT_FALSE(fs::exists(dir / "missing"));
+    }
+    EXPECT_EQ(ReadFile(dir / "song.spc"), V3File());
+}
+
+TEST(TagFiles, DanglingLinkTargetIsNotCreated)
+{
+    TempDir dir;
+    const auto link = dir / "link.spc";
+    fs::create_symlink("gone.spc", link);
+    ExpectNoReading(Read(link, 49), 49);
+    Write(link, 125, true, 49, "Title");
+    EXPECT_FALSE(fs::exists(dir / "gone.spc"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(dir.Listing(), "link.spc\n");
+}
+
+TEST(TagFiles, DirectoryIsNeitherReadNorChanged)
+{
+    TempDir dir;
+    const auto folder = dir / "folder.spc";
+    fs::create_directory(folder);
+    WriteFile(folder / "inside.spc", V3File());
+    ExpectNoReading(Read(folder, 0), 0);
+    Write(folder, 125, true, 79, "Title");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(dir.Listing(), "folder.spc\n");
+    EXPECT_EQ(ReadFile(folder / "inside.spc"), V3File());
+}
+
+// A FIFO that nobody writes to would block an ordinary open for reading
+// forever, so the calls run in a child that is killed after a while.
+TEST(TagFiles, FifoIsRefusedWithoutBlocking)
+{
+    TempDir dir;
+    const auto fifo = dir / "x.spc";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    auto calls = [&] {
+        const int before = OpenDescriptorCount();
+        const TagReading r = ReadTag(fifo, 49);
+        WriteTag(fifo, 125, true, 49, "Title");
+        if (OpenDescriptorCount() != before)
+            return 2;
+        const bool none = r.VersionLabel.empty() && r.TitlePos == 49 && r.Title == Blanks20 && r.Seconds == 0;
+        return none ? 0 : 1;
+    };
+    const int alone = RunInChild(calls, 5s);
+    EXPECT_NE(alone, -1) << "ReadTag or WriteTag blocked on a FIFO";
+    EXPECT_EQ(alone, 0) << "1: a reading came from the FIFO, 2: a descriptor was left open";
+
+    // With a reader at the other end, nothing may arrive there either.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    EXPECT_EQ(RunInChild(calls, 5s), 0);
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "WriteTag wrote into the FIFO";
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(dir.Listing(), "x.spc\n");
+}
+
+// A file this process may not write to is still read, and a write changes
+// nothing. Root ignores mode bits, so there the file is made immutable, or
+// the calls run in a child that has become an unprivileged user.
+TEST(TagFiles, ReadOnlyFileIsReadButNeverChanged)
+{
+    TempDir dir;
+    const auto path = dir / "locked.spc";
+    WriteFile(path, V3File());
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto readThenTryWrite = [&] {
+        const TagReading r = ReadTag(path, 0);
+        WriteTag(path, 3659, false, 79, "Overwritten");
+        return r.Seconds == 125 && r.Title == "Corridors of Time   ";
+    };
+
+    if (!CanOpenForWriting(path)) {
+        EXPECT_TRUE(readThenTryWrite());
+    } else if (Immutable locked(path); locked) {
+        ASSERT_FALSE(CanOpenForWriting(path));
+        const int before = OpenDescriptorCount();
+        EXPECT_TRUE(readThenTryWrite());
+        EXPECT_EQ(OpenDescriptorCount(), before);
+    } else if (::geteuid() == 0) {
+        constexpr uid_t nobody = 65534;
+        fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        const int code = RunInChild(
+            [&] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    return 10;
+                if (CanOpenForWriting(path))
+                    return 11;
+                return readThenTryWrite() ? 0 : 1;
+            },
+            10s);
+        if (code == 10 || code == 11)
+            GTEST_SKIP() << "cannot make a file unwritable here: no immutable attribute on this file "
+                            "system and no switch to an unprivileged user";
+        EXPECT_EQ(code, 0) << "the read-only file was not read";
+    } else {
+        GTEST_SKIP() << "mode bits do not stop this process writing, and it cannot set the immutable "
+                        "attribute nor switch users";
+    }
+    EXPECT_EQ(FirstDifference(ReadFile(path), V3File()), "");
+}
+
+TEST(TagFiles, UnusualNamesAreReadAndWritten)
+{
+    const char* names[] = {
+        "with blanks and \"double\" and 'single' quotes.spc",
+        "Zeal \xE2\x80\x93 \xC3\x84\xC3\x96\xC3\x9C \xE6\x97\xA5\xE6\x9C\xAC.sp1", // UTF-8
+        "caf\xE9 latin-1.SP2",                                                   // not UTF-8
+        "-leading dash, $dollar, `tick`, back\\slash, semi;colon & star*?.spc",
+        "line\nbreak.spc",
+    };
+    TempDir dir;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const auto path = dir / name;
+        WriteFile(path, V3File());
+        const TagReading r = Read(path, 0);
+        EXPECT_EQ(r.VersionLabel, "SPC v0.3");
+        EXPECT_EQ(r.Title, "Corridors of Time   ");
+        Write(path, 3659, true, r.TitlePos, "Renamed");
+        Bytes expected = V3File();
+        Put(expected, 78, "Renamed             ");
+        Put(expected, 169, "\x4B\x0E"sv);
+        Put(expected, 172, "\x70\x10\x00\x00"sv);
+        EXPECT_EQ(FirstDifference(ReadFile(path), expected), "");
+    }
+}
+
+TEST(TagFiles, SymbolicLinkIsReadAndWrittenThrough)
+{
+    TempDir dir;
+    const auto target = dir / "real.spc";
+    const auto link = dir / "link.spc";
+    WriteFile(target, V3File());
+    fs::create_symlink("real.spc", link);
+    const TagReading r = Read(link, 0);
+    EXPECT_EQ(r.VersionLabel, "SPC v0.3");
+    EXPECT_EQ(r.Seconds, 125);
+    EXPECT_EQ(r.Title, "Corridors of Time   ");
+    Write(link, 60, false, 79, "Through the link");
+    Bytes expected = V3File();
+    Put(expected, 78, "Through the link    ");
+    Put(expected, 169, "\x3C\x00"sv);
+    Put(expected, 172, "\0\0\0\0"sv);
+    EXPECT_EQ(FirstDifference(ReadFile(target), expected), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+}
