@@ -7,7 +7,7 @@ VERROWIN_PACKAGES=(
     cmake g++ ninja-build pkgconf
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     fonts-dejavu-core fonts-liberation2
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils python3-xlib
     desktop-file-utils appstream dpkg-dev file
 )
 

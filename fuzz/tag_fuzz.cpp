@@ -17,6 +17,7 @@
 
 #include "tag.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -217,7 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TagReading reading = ReadTag(path, titlePos);
     if (!Same(reading, ModelRead(after, titlePos)))
         Fail("the reading after the write differs from the file's bytes");
-    if (after.size() >= tagfield::MinTaggedSize && reading.Seconds != seconds)
+    // A title at an odd position may cover the length field it follows.
+    const bool titleOverLength = titlePos != 0 && titlePos - 1u < 171 && titlePos - 1u + tagfield::TitleSize > 169;
+    if (after.size() >= tagfield::MinTaggedSize && !titleOverLength && reading.Seconds != seconds)
         Fail("the reading after the write has other seconds than written");
 
     if (LowestFreeDescriptor() != lowestFree)

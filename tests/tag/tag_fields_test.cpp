@@ -153,7 +153,7 @@ TEST(TagWrite, TitleIsBlankedThenWrittenAtMostTwentyBytes)
         {'1', 49, "Old\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, "New", "New                 "},
         {'1', 49, "Some Older Title 123", "", "                    "},
         // Bytes go through unchanged, one per character.
-        {'1', 49, "x", "Caf\xE9 \x01\x7F\xFF"sv, "Caf\xE9 \x01\x7F\xFF           "sv},
+        {'1', 49, "x", "Caf\xE9 \x01\x7F\xFF"sv, "Caf\xE9 \x01\x7F\xFF            "sv},
         {'1', 49, "x", "A\0B"sv, "A\0B                 "sv},
         // The position given is used whatever the file's digit says.
         {'1', 79, "Some Older Title 123", "Moved", "Moved               "},
@@ -162,7 +162,8 @@ TEST(TagWrite, TitleIsBlankedThenWrittenAtMostTwentyBytes)
     TempDir dir;
     const auto path = dir / "song.spc";
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "title \"" << c.title << "\" at " << int(c.pos));
+        SCOPED_TRACE(testing::Message() << "title " << Hex(c.title) << " at " << int(c.pos));
+        ASSERT_EQ(c.field.size(), 20u) << "bad table row";
         Bytes before = TaggedFile(c.digit);
         Put(before, c.pos - 1u, c.old);
         WriteFile(path, before);

@@ -1,0 +1,82 @@
+#include "filenamematch.h"
+
+#include <QTest>
+
+class TestFileNameMatch : public QObject {
+    Q_OBJECT
+private slots:
+    void filter_data();
+    void filter();
+    void patterns_data();
+    void patterns();
+};
+
+void TestFileNameMatch::filter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("spc") << QStringLiteral("a.spc") << true;
+    QTest::newRow("SPC") << QStringLiteral("A.SPC") << true;
+    QTest::newRow("sp1") << QStringLiteral("a.sp1") << true;
+    QTest::newRow("sp, '?' takes nothing at the end") << QStringLiteral("a.sp") << true;
+    QTest::newRow("Sp2") << QStringLiteral("a.Sp2") << true;
+    QTest::newRow("only the extension") << QStringLiteral(".spc") << true;
+    QTest::newRow("two dots") << QStringLiteral("a.spc.spc") << true;
+    QTest::newRow("txt") << QStringLiteral("a.txt") << false;
+    QTest::newRow("spcx, one too many") << QStringLiteral("a.spcx") << false;
+    QTest::newRow("s, one too few") << QStringLiteral("a.s") << false;
+    QTest::newRow("no extension") << QStringLiteral("spc") << false;
+    QTest::newRow("no dot") << QStringLiteral("aspc") << false;
+    QTest::newRow("spc not at the end") << QStringLiteral("a.spc.txt") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestFileNameMatch::filter()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+    QCOMPARE(MatchesFilePattern(name, u"*.SP?"), matches);
+}
+
+void TestFileNameMatch::patterns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("star takes all") << QStringLiteral("anything") << QStringLiteral("*") << true;
+    QTest::newRow("star takes nothing") << QString() << QStringLiteral("*") << true;
+    QTest::newRow("empty pattern") << QStringLiteral("a") << QString() << false;
+    QTest::newRow("empty both") << QString() << QString() << true;
+    QTest::newRow("? takes one") << QStringLiteral("abc") << QStringLiteral("a?c") << true;
+    QTest::newRow("? inside takes no less") << QStringLiteral("ac") << QStringLiteral("a?c") << false;
+    QTest::newRow("? takes no more") << QStringLiteral("abbc") << QStringLiteral("a?c") << false;
+    QTest::newRow("?? at the end take none") << QStringLiteral("a") << QStringLiteral("a??") << true;
+    QTest::newRow("? at the end, then a letter") << QStringLiteral("a") << QStringLiteral("a?b") << false;
+    QTest::newRow("? alone, empty name") << QString() << QStringLiteral("?") << true;
+    QTest::newRow("star backs up to the last") << QStringLiteral("abcbd") << QStringLiteral("a*b?") << true;
+    QTest::newRow("star, text seen twice") << QStringLiteral("xaab") << QStringLiteral("*ab") << true;
+    QTest::newRow("many stars")
+        << QStringLiteral("aXbYcZd") << QStringLiteral("*a*b*c*d*") << true;
+    QTest::newRow("many stars, order wrong")
+        << QStringLiteral("aXcYbZd") << QStringLiteral("*a*b*c*d") << false;
+    QTest::newRow("many stars, long run of one letter")
+        << QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")
+        << QStringLiteral("*a*a*a*a*a*a*a*a*a*a*b") << false;
+    QTest::newRow("letters ignore case") << QStringLiteral("ReadMe") << QStringLiteral("rEADmE") << true;
+    QTest::newRow("beyond ASCII ignore case") << QStringLiteral("\u00C4RGER") << QStringLiteral("\u00E4rger")
+                                              << true;
+    QTest::newRow("case folding joins no other signs") << QStringLiteral("@") << QStringLiteral("`") << false;
+}
+
+void TestFileNameMatch::patterns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QCOMPARE(MatchesFilePattern(name, pattern), matches);
+}
+
+QTEST_APPLESS_MAIN(TestFileNameMatch)
+#include "test_filenamematch.moc"
