@@ -34,13 +34,17 @@ namespace {
 
 using Bytes = std::string;
 
+void RemoveScratch();
+
 [[noreturn]] void Fail(const char* what)
 {
     std::fprintf(stderr, "tag fuzz: %s\n", what);
+    RemoveScratch(); // libFuzzer keeps the input itself
     std::abort();
 }
 
-// The temporary file, in a directory of its own that goes at exit.
+// The temporary file, in a directory of its own that goes at exit (or on a
+// failure).
 struct Scratch {
     std::string dir;
     std::string file;
@@ -52,16 +56,26 @@ struct Scratch {
             Fail("cannot make a temporary directory");
         file = dir + "/input.spc";
     }
-    ~Scratch()
+    ~Scratch() { Remove(); }
+    void Remove() const
     {
         ::unlink(file.c_str());
         ::rmdir(dir.c_str());
     }
 };
 
+const Scratch* liveScratch = nullptr;
+
+void RemoveScratch()
+{
+    if (liveScratch != nullptr)
+        liveScratch->Remove();
+}
+
 const Scratch& TheScratch()
 {
     static const Scratch scratch;
+    liveScratch = &scratch;
     return scratch;
 }
 
@@ -116,11 +130,11 @@ int LowestFreeDescriptor()
 // bytes are there; title bytes past the end stay blanks.
 TagReading ModelRead(const Bytes& content, std::uint8_t titlePos)
 {
-    TagReading r{{}, titlePos, Bytes(tagfield::TitleSize, ' '), 0};
+    TagReading r { {}, titlePos, Bytes(tagfield::TitleSize, ' '), 0 };
     const unsigned char version = content.size() > 31 ? static_cast<unsigned char>(content[31]) : 0;
     if (content.size() >= 171)
-        r.Seconds = static_cast<std::int16_t>(static_cast<unsigned char>(content[169])
-                                              | static_cast<unsigned char>(content[170]) << 8);
+        r.Seconds = static_cast<std::int16_t>(
+            static_cast<unsigned char>(content[169]) | static_cast<unsigned char>(content[170]) << 8);
     if (version == '1' || version == '2' || version == '3') {
         r.VersionLabel = std::string("SPC v0.") + static_cast<char>(version);
         r.TitlePos = version == '3' ? 79 : 49;
@@ -135,8 +149,8 @@ TagReading ModelRead(const Bytes& content, std::uint8_t titlePos)
 
 // The file after a write: nothing at all below 176 bytes; otherwise each
 // write in turn, each skipped whole if it would reach past the end.
-Bytes ModelWrite(Bytes content, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos,
-                 std::string_view title)
+Bytes ModelWrite(
+    Bytes content, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos, std::string_view title)
 {
     if (content.size() < tagfield::MinTaggedSize)
         return content;
@@ -145,7 +159,7 @@ Bytes ModelWrite(Bytes content, std::int16_t seconds, bool fadeOn, std::uint8_t 
             content.replace(offset, bytes.size(), bytes);
     };
     const auto s = static_cast<std::uint16_t>(seconds);
-    put(169, {std::array<char, 2>{static_cast<char>(s & 0xFF), static_cast<char>(s >> 8)}.data(), 2});
+    put(169, { std::array<char, 2> { static_cast<char>(s & 0xFF), static_cast<char>(s >> 8) }.data(), 2 });
     put(174, std::string_view("\0\0", 2));
     put(172, fadeOn ? std::string_view("\x70\x10", 2) : std::string_view("\0\0", 2));
     if (titlePos != 0) {
@@ -219,7 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!Same(reading, ModelRead(after, titlePos)))
         Fail("the reading after the write differs from the file's bytes");
     // A title at an odd position may cover the length field it follows.
-    const bool titleOverLength = titlePos != 0 && titlePos - 1u < 171 && titlePos - 1u + tagfield::TitleSize > 169;
+    const bool titleOverLength
+        = titlePos != 0 && titlePos - 1u < 171 && titlePos - 1u + tagfield::TitleSize > 169;
     if (after.size() >= tagfield::MinTaggedSize && !titleOverLength && reading.Seconds != seconds)
         Fail("the reading after the write has other seconds than written");
 

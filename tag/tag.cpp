@@ -31,12 +31,14 @@ private:
 };
 
 // Opens a regular file (or a link to one) without creating, truncating or
-// blocking: a FIFO, socket, device or directory named like a sound file is
-// refused before it is opened, and checked again on the descriptor itself.
+// blocking, and refuses anything else before a byte of it is read or written.
+// The type is checked once, on the descriptor: a stat() of the path first
+// would cost a second path lookup on every call (a third of ReadTag's time)
+// and still leave a gap in which the path could change. O_NONBLOCK keeps a
+// FIFO from waiting for its other end and O_NOCTTY keeps a terminal from
+// becoming ours; such files are closed again untouched.
 File OpenRegular(const std::filesystem::path& path, int access, struct stat& info)
 {
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return File(-1);
     int fd;
     do {
         fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -2,7 +2,6 @@
 
 #include "dirscan.h"
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -43,20 +42,6 @@ DirList::DirList(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new IndentDelegate(this));
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::openRow);
-
-    // A new list stands at the program's current directory or, if that cannot
-    // be listed, at the nearest ancestor that can.
-    QString start = CleanAbsolutePath(QDir::currentPath());
-    for (;;) {
-        if (const auto subdirectories = ListSubdirectories(start)) {
-            showDirectory(start, *subdirectories);
-            return;
-        }
-        if (start == QStringLiteral("/"))
-            break;
-        start = CleanAbsolutePath(start + QStringLiteral("/.."));
-    }
-    showDirectory(start, {});
 }
 
 QString DirList::Path() const

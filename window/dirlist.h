@@ -12,7 +12,7 @@ public:
     explicit DirList(QWidget* parent = nullptr);
 
     // Full path of the current directory; a root keeps its separator ("/"),
-    // every other path has none at its end.
+    // every other path has none at its end. Empty until the first setPath.
     QString Path() const;
     // Moves to path. Setting the current path again changes nothing and
     // emits nothing. A directory that cannot be listed (vanished, unreadable,

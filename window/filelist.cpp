@@ -2,11 +2,12 @@
 
 #include "dirscan.h"
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStringListModel>
+
+#include <utility>
 
 FileList::FileList(QWidget* parent)
     : QListView(parent)
@@ -18,12 +19,6 @@ FileList::FileList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
-
-    // A new list stands at the program's current directory, like the directory list.
-    const QString start = CleanAbsolutePath(QDir::currentPath());
-    if (const auto names = ListMatchingFiles(start, m_pattern))
-        m_model->setStringList(*names);
-    m_path = start;
 }
 
 QString FileList::Path() const
@@ -95,9 +90,10 @@ void FileList::keyPressEvent(QKeyEvent* event)
 
 void FileList::mousePressEvent(QMouseEvent* event)
 {
-    // Only the left button chooses a file, so that the selection never changes
-    // without fileSelected.
-    if (event->button() != Qt::LeftButton) {
+    // Only the left button on a file chooses, so that the choice never changes
+    // (nor goes) without fileSelected.
+    m_pressedOnFile = event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    if (!m_pressedOnFile) {
         event->accept();
         return;
     }
@@ -107,13 +103,12 @@ void FileList::mousePressEvent(QMouseEvent* event)
 
 void FileList::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool endsDoubleClick = m_releaseEndsDoubleClick;
-    m_releaseEndsDoubleClick = false;
+    const bool pressedOnFile = std::exchange(m_pressedOnFile, false);
     QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || endsDoubleClick)
+    if (!pressedOnFile || event->button() != Qt::LeftButton)
         return;
     // A click on a file, also on the one already chosen, or a press that
-    // moved the selection before the button came up somewhere else.
+    // moved the choice before the button came up somewhere else.
     const QModelIndex current = currentIndex();
     if (current.isValid() && (indexAt(event->position().toPoint()) == current || current != m_currentAtPress))
         emit fileSelected();
@@ -121,12 +116,11 @@ void FileList::mouseReleaseEvent(QMouseEvent* event)
 
 void FileList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid()) {
         event->accept();
         return;
     }
     QListView::mouseDoubleClickEvent(event);
-    m_releaseEndsDoubleClick = true;
-    if (indexAt(event->position().toPoint()).isValid())
-        emit fileActivated();
+    m_pressedOnFile = false; // its first click chose the file already
+    emit fileActivated();
 }

@@ -13,6 +13,7 @@ class FileList : public QListView {
 public:
     explicit FileList(QWidget* parent = nullptr);
 
+    // The directory listed; empty until the first setPath.
     QString Path() const;
     // Same rule as DirList::setPath: the current path again does nothing; a
     // directory that cannot be listed is refused and false returned.
@@ -47,5 +48,5 @@ private:
     QString m_path;
     QString m_pattern;
     QPersistentModelIndex m_currentAtPress;
-    bool m_releaseEndsDoubleClick = false;
+    bool m_pressedOnFile = false;
 };

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -20,15 +21,27 @@ constexpr int WheelNotch = 120;
 
 } // namespace
 
-Spinner::Spinner(QWidget* parent) : QWidget(parent)
+Spinner::Spinner(QWidget* parent)
+    : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-int Spinner::minimum() const { return m_minimum; }
-int Spinner::maximum() const { return m_maximum; }
-int Spinner::value() const { return m_value; }
+int Spinner::minimum() const
+{
+    return m_minimum;
+}
+
+int Spinner::maximum() const
+{
+    return m_maximum;
+}
+
+int Spinner::value() const
+{
+    return m_value;
+}
 
 // A maximum below the minimum is taken as the minimum, leaving one value, as
 // QAbstractSlider does. A value that falls outside the new range is moved to
@@ -57,7 +70,10 @@ bool Spinner::setValue(int value)
     return true;
 }
 
-QSize Spinner::sizeHint() const { return { twips::ToPixels(255), twips::ToPixels(375) }; }
+QSize Spinner::sizeHint() const
+{
+    return { twips::ToPixels(255), twips::ToPixels(375) };
+}
 
 // The two halves are drawn the same size; on an odd height the middle row
 // lies between them and counts as the lower arrow's.
@@ -105,6 +121,7 @@ bool Spinner::step(Arrow arrow)
 void Spinner::release()
 {
     m_repeat.stop();
+    m_pressedUnderMouse = false;
     if (m_pressed != Arrow::None) {
         m_pressed = Arrow::None;
         update();
@@ -171,6 +188,11 @@ void Spinner::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_repeat.timerId()) {
         QWidget::timerEvent(event);
+        return;
+    }
+    // Hidden while held, the widget gets no release.
+    if (!isVisible()) {
+        release();
         return;
     }
     m_repeat.start(RepeatIntervalMs, this);

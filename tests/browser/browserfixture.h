@@ -16,7 +16,10 @@ inline bool MakeFile(const QString& path)
     return file.open(QIODevice::WriteOnly);
 }
 
-inline bool MakeDir(const QString& path) { return QDir().mkpath(path); }
+inline bool MakeDir(const QString& path)
+{
+    return QDir().mkpath(path);
+}
 
 inline bool MakeLink(const QString& target, const QString& link)
 {
@@ -30,7 +33,10 @@ inline bool MakeLink(const QString& target, const QString& link)
 // directory shut even under root.
 class AsUnprivilegedUser {
 public:
-    AsUnprivilegedUser() : m_previous(setfsuid(NobodyId)) { }
+    AsUnprivilegedUser()
+        : m_previous(setfsuid(NobodyId))
+    {
+    }
     ~AsUnprivilegedUser() { setfsuid(m_previous); }
     AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
     AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
@@ -39,3 +45,13 @@ private:
     static constexpr uid_t NobodyId = 65534;
     uid_t m_previous;
 };
+
+// The events of a real double-click: press, release, double-click, release.
+// QTest::mouseDClick alone sends only the third.
+inline void DoubleClick(QWidget* viewport, QPoint at)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}

@@ -65,21 +65,24 @@ void TestDirList::init()
     m_tree = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tree->isValid());
     m_root = QDir::cleanPath(QDir(m_tree->path()).canonicalPath());
-    for (const char* name : {"alpha/inner", "Beta", "gamma", ".hidden"})
+    for (const char* name : { "alpha/inner", "Beta", "gamma", ".hidden" })
         QVERIFY(MakeDir(m_root + u'/' + QLatin1String(name)));
     QVERIFY(MakeFile(m_root + QStringLiteral("/file.txt")));
     QVERIFY(MakeLink(QStringLiteral("alpha"), m_root + QStringLiteral("/link")));
     QVERIFY(MakeLink(QStringLiteral("nowhere"), m_root + QStringLiteral("/dangling")));
 }
 
-void TestDirList::cleanup() { m_tree.reset(); }
+void TestDirList::cleanup()
+{
+    m_tree.reset();
+}
 
 void TestDirList::openRowByDoubleClick(DirList& list, const QString& text)
 {
     QListWidgetItem* item = RowNamed(list, text);
     QVERIFY2(item, qPrintable(text));
     const QRect rect = list.visualItemRect(item);
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    DoubleClick(list.viewport(), rect.center());
 }
 
 void TestDirList::listsAncestorsThenSubdirectories()
@@ -92,7 +95,8 @@ void TestDirList::listsAncestorsThenSubdirectories()
     expected += m_root.split(u'/', Qt::SkipEmptyParts);
     const int current = static_cast<int>(expected.size()) - 1;
     // Case-insensitive order; the link to a directory is one; hidden, files and dangling links are not.
-    expected += { QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("gamma"), QStringLiteral("link") };
+    expected += { QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("gamma"),
+        QStringLiteral("link") };
     QCOMPARE(RowTexts(list), expected);
     QCOMPARE(list.currentRow(), current);
     QVERIFY(list.item(current)->isSelected());
@@ -201,8 +205,9 @@ void TestDirList::refusesAnUnreadableDirectory()
 {
     const QString locked = m_root + QStringLiteral("/locked");
     QVERIFY(MakeDir(locked));
-    QVERIFY(QFile::setPermissions(m_root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                      | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(m_root,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+            | QFile::ReadGroup | QFile::ExeGroup));
     QVERIFY(chmod(QFile::encodeName(locked).constData(), 0) == 0);
 
     DirList list;

@@ -57,16 +57,15 @@ void TestFileNameMatch::patterns_data()
     QTest::newRow("? alone, empty name") << QString() << QStringLiteral("?") << true;
     QTest::newRow("star backs up to the last") << QStringLiteral("abcbd") << QStringLiteral("a*b?") << true;
     QTest::newRow("star, text seen twice") << QStringLiteral("xaab") << QStringLiteral("*ab") << true;
-    QTest::newRow("many stars")
-        << QStringLiteral("aXbYcZd") << QStringLiteral("*a*b*c*d*") << true;
+    QTest::newRow("many stars") << QStringLiteral("aXbYcZd") << QStringLiteral("*a*b*c*d*") << true;
     QTest::newRow("many stars, order wrong")
         << QStringLiteral("aXcYbZd") << QStringLiteral("*a*b*c*d") << false;
     QTest::newRow("many stars, long run of one letter")
         << QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")
         << QStringLiteral("*a*a*a*a*a*a*a*a*a*a*b") << false;
     QTest::newRow("letters ignore case") << QStringLiteral("ReadMe") << QStringLiteral("rEADmE") << true;
-    QTest::newRow("beyond ASCII ignore case") << QStringLiteral("\u00C4RGER") << QStringLiteral("\u00E4rger")
-                                              << true;
+    QTest::newRow("beyond ASCII ignore case")
+        << QStringLiteral("\u00C4RGER") << QStringLiteral("\u00E4rger") << true;
     QTest::newRow("case folding joins no other signs") << QStringLiteral("@") << QStringLiteral("`") << false;
 }
 

@@ -234,7 +234,7 @@ void TestTagEditor::savesAtMostTwentyLatin1Characters_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("longer than 20") << QStringLiteral("Donkey Kong Country 2 - Stickerbush")
                                     << QByteArray("Donkey Kong Country ");
-    QTest::newRow("Latin-1") << QStringLiteral("Caf\u00e9 \u00c5ngstr\u00f6m") << QByteArray("Caf\xe9 \xc5ngstr\xf6m     ");
+    QTest::newRow("Latin-1") << QStringLiteral("Caf\u00e9 \u00c5ngstr\u00f6m") << QByteArray("Caf\xe9 \xc5ngstr\xf6m").leftJustified(20, ' ');
     QTest::newRow("outside Latin-1") << QStringLiteral("\u65e5\u672c \u20ac \U0001F3B5!")
                                      << QByteArray("?? ? ?!").leftJustified(20, ' ');
     QTest::newRow("empty") << QString() << QByteArray(20, ' ');

@@ -11,8 +11,8 @@
 namespace {
 
 // A stand-in player. It adds one "x" to <itself>.runs, then records its arguments, NUL-separated, in
-// <itself>.args and its working directory in <itself>.cwd. When <itself>.hold exists it then waits for <itself>.release (a minute
-// at most), and it ends by creating <itself>.done.
+// <itself>.args and its working directory in <itself>.cwd. When <itself>.hold exists it then waits for
+// <itself>.release (a minute at most), and it ends by creating <itself>.done.
 const char FakePlayerScript[] = R"(#!/bin/sh
 PATH=/usr/bin:/bin
 printf x >> "$0.runs"
@@ -101,7 +101,8 @@ void TestPlayer::init()
     QVERIFY(m_bin->isValid());
     QVERIFY(QDir(m_bin->path()).mkpath(QStringLiteral("a")));
     QVERIFY(QDir(m_bin->path()).mkpath(QStringLiteral("b")));
-    qputenv("PATH", QFile::encodeName(BinPath(QStringLiteral("a")) + QLatin1Char(':') + BinPath(QStringLiteral("b"))));
+    qputenv("PATH",
+        QFile::encodeName(BinPath(QStringLiteral("a")) + QLatin1Char(':') + BinPath(QStringLiteral("b"))));
 }
 
 void TestPlayer::cleanup()
@@ -168,28 +169,26 @@ void TestPlayer::findPlayer_data()
         return result;
     };
 
-    QTest::newRow("winamp, lower case") << Player::Winamp << list({ "a/winamp" }) << QStringList()
-                                        << QStringLiteral("a/winamp");
-    QTest::newRow("zdspc, lower case") << Player::ZdSpc << list({ "b/zdspc" }) << QStringList()
-                                       << QStringLiteral("b/zdspc");
-    QTest::newRow("winamp, exact name") << Player::Winamp << list({ "a/winamp.exe" }) << QStringList()
-                                        << QStringLiteral("a/winamp.exe");
-    QTest::newRow("zdspc, exact name") << Player::ZdSpc << list({ "a/Zdspc.exe" }) << QStringList()
-                                       << QStringLiteral("a/Zdspc.exe");
-    QTest::newRow("exact name before lower case")
-        << Player::Winamp << list({ "a/winamp", "a/winamp.exe" }) << QStringList()
-        << QStringLiteral("a/winamp.exe");
-    QTest::newRow("exact name later on PATH wins")
-        << Player::ZdSpc << list({ "a/zdspc", "b/Zdspc.exe" }) << QStringList()
-        << QStringLiteral("b/Zdspc.exe");
+    QTest::newRow("winamp, lower case")
+        << Player::Winamp << list({ "a/winamp" }) << QStringList() << QStringLiteral("a/winamp");
+    QTest::newRow("zdspc, lower case")
+        << Player::ZdSpc << list({ "b/zdspc" }) << QStringList() << QStringLiteral("b/zdspc");
+    QTest::newRow("winamp, exact name")
+        << Player::Winamp << list({ "a/winamp.exe" }) << QStringList() << QStringLiteral("a/winamp.exe");
+    QTest::newRow("zdspc, exact name")
+        << Player::ZdSpc << list({ "a/Zdspc.exe" }) << QStringList() << QStringLiteral("a/Zdspc.exe");
+    QTest::newRow("exact name before lower case") << Player::Winamp << list({ "a/winamp", "a/winamp.exe" })
+                                                  << QStringList() << QStringLiteral("a/winamp.exe");
+    QTest::newRow("exact name later on PATH wins") << Player::ZdSpc << list({ "a/zdspc", "b/Zdspc.exe" })
+                                                   << QStringList() << QStringLiteral("b/Zdspc.exe");
     QTest::newRow("not installed") << Player::Winamp << QStringList() << QStringList() << QString();
     QTest::newRow("only the other player")
         << Player::Winamp << list({ "a/zdspc", "a/Zdspc.exe" }) << QStringList() << QString();
-    QTest::newRow("other spellings")
-        << Player::ZdSpc << list({ "a/zdspc.exe", "a/ZDSPC", "a/Zdspc", "a/ZdSpc.exe" }) << QStringList()
-        << QString();
-    QTest::newRow("not executable")
-        << Player::Winamp << QStringList() << list({ "a/winamp", "a/winamp.exe" }) << QString();
+    QTest::newRow("other spellings") << Player::ZdSpc
+                                     << list({ "a/zdspc.exe", "a/ZDSPC", "a/Zdspc", "a/ZdSpc.exe" })
+                                     << QStringList() << QString();
+    QTest::newRow("not executable") << Player::Winamp << QStringList() << list({ "a/winamp", "a/winamp.exe" })
+                                    << QString();
     QTest::newRow("directory") << Player::ZdSpc << QStringList() << list({ "a/zdspc/", "a/Zdspc.exe/" })
                                << QString();
     QTest::newRow("not executable, executable later on PATH")
@@ -292,7 +291,7 @@ void TestPlayer::startsPlayerWithPathAsOneArgument()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
     QCOMPARE(ReadFile(record + QStringLiteral(".args")), QFile::encodeName(path) + '\0');
     QCOMPARE(ReadFile(record + QStringLiteral(".cwd")),
-             QFile::encodeName(QDir(BinPath(QStringLiteral("work"))).canonicalPath()) + '\n');
+        QFile::encodeName(QDir(BinPath(QStringLiteral("work"))).canonicalPath()) + '\n');
 }
 
 void TestPlayer::returnsWhilePlayerRuns()

@@ -36,19 +36,19 @@ TEST(TagRead, VersionDigitChoosesLabelAndTitlePosition)
         std::uint8_t pos;
     };
     const Case cases[] = {
-        {0x31, 0, "SPC v0.1", 49},
-        {0x31, 79, "SPC v0.1", 49},
-        {0x32, 0, "SPC v0.2", 49},
-        {0x32, 79, "SPC v0.2", 49},
-        {0x33, 0, "SPC v0.3", 79},
-        {0x33, 49, "SPC v0.3", 79},
+        { 0x31, 0, "SPC v0.1", 49 },
+        { 0x31, 79, "SPC v0.1", 49 },
+        { 0x32, 0, "SPC v0.2", 49 },
+        { 0x32, 79, "SPC v0.2", 49 },
+        { 0x33, 0, "SPC v0.3", 79 },
+        { 0x33, 49, "SPC v0.3", 79 },
         // Unknown digits keep the caller's position and read there.
-        {0x30, 79, "", 79},
-        {0x3A, 49, "", 49},
-        {0xFF, 101, "", 101},
-        {0x00, 79, "", 79},
-        {0x34, 0, "", 0},
-        {0x30, 0, "", 0},
+        { 0x30, 79, "", 79 },
+        { 0x3A, 49, "", 49 },
+        { 0xFF, 101, "", 101 },
+        { 0x00, 79, "", 79 },
+        { 0x34, 0, "", 0 },
+        { 0x30, 0, "", 0 },
     };
     TempDir dir;
     const auto path = dir / "song.spc";
@@ -73,8 +73,12 @@ TEST(TagRead, LengthIsSigned16BitLittleEndian)
         std::int16_t seconds;
     };
     const Case cases[] = {
-        {"\x7D\x00"sv, 125},     {"\x4B\x0E"sv, 3659},   {"\xFF\x7F"sv, 32767},
-        {"\x00\x80"sv, -32768}, {"\xFF\xFF"sv, -1},     {"\x00\x01"sv, 256},
+        { "\x7D\x00"sv, 125 },
+        { "\x4B\x0E"sv, 3659 },
+        { "\xFF\x7F"sv, 32767 },
+        { "\x00\x80"sv, -32768 },
+        { "\xFF\xFF"sv, -1 },
+        { "\x00\x01"sv, 256 },
     };
     TempDir dir;
     const auto path = dir / "song.spc";
@@ -95,15 +99,18 @@ TEST(TagWrite, LengthBytesAndNeverTheThirdOne)
         std::string_view stored;
     };
     const Case cases[] = {
-        {3659, "\x4B\x0E"sv}, // 60:59, the most the spinners allow
-        {125, "\x7D\x00"sv},  {0, "\x00\x00"sv},      {-1, "\xFF\xFF"sv},
-        {32767, "\xFF\x7F"sv}, {-32768, "\x00\x80"sv},
+        { 3659, "\x4B\x0E"sv }, // 60:59, the most the spinners allow
+        { 125, "\x7D\x00"sv },
+        { 0, "\x00\x00"sv },
+        { -1, "\xFF\xFF"sv },
+        { 32767, "\xFF\x7F"sv },
+        { -32768, "\x00\x80"sv },
     };
     TempDir dir;
     const auto path = dir / "song.spc";
     for (const auto& c : cases) {
-        for (const char third : {'\x00', '\xA5', '\xFF'}) {
-            SCOPED_TRACE(testing::Message() << c.seconds << " seconds, third byte " << Hex({&third, 1}));
+        for (const char third : { '\x00', '\xA5', '\xFF' }) {
+            SCOPED_TRACE(testing::Message() << c.seconds << " seconds, third byte " << Hex({ &third, 1 }));
             Bytes before = TaggedFile('2');
             before[171] = third;
             WriteFile(path, before);
@@ -118,11 +125,11 @@ TEST(TagWrite, LengthBytesAndNeverTheThirdOne)
 
 TEST(TagWrite, FadeFieldIsOverwrittenWhateverItHeld)
 {
-    const std::string_view held[] = {"\0\0\0\0"sv, "\xFF\xFF\xFF\xFF"sv, "\x70\x10\x00\x00"sv,
-                                     "\x12\x34\x56\x78"sv};
+    const std::string_view held[]
+        = { "\0\0\0\0"sv, "\xFF\xFF\xFF\xFF"sv, "\x70\x10\x00\x00"sv, "\x12\x34\x56\x78"sv };
     TempDir dir;
     const auto path = dir / "song.spc";
-    for (const bool fadeOn : {true, false}) {
+    for (const bool fadeOn : { true, false }) {
         for (const auto old : held) {
             SCOPED_TRACE(testing::Message() << "fade " << (fadeOn ? "on" : "off") << " over " << Hex(old));
             Bytes before = TaggedFile('1');
@@ -146,18 +153,18 @@ TEST(TagWrite, TitleIsBlankedThenWrittenAtMostTwentyBytes)
         std::string_view field; // what it must hold after
     };
     const Case cases[] = {
-        {'1', 49, "Some Older Title 123", "Hello", "Hello               "},
-        {'3', 79, "Some Older Title 123", "Hello", "Hello               "},
-        {'2', 49, "x", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRST"},
-        {'3', 79, "x", "Exactly twenty bytes", "Exactly twenty bytes"},
-        {'1', 49, "Old\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, "New", "New                 "},
-        {'1', 49, "Some Older Title 123", "", "                    "},
+        { '1', 49, "Some Older Title 123", "Hello", "Hello               " },
+        { '3', 79, "Some Older Title 123", "Hello", "Hello               " },
+        { '2', 49, "x", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRST" },
+        { '3', 79, "x", "Exactly twenty bytes", "Exactly twenty bytes" },
+        { '1', 49, "Old\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, "New", "New                 " },
+        { '1', 49, "Some Older Title 123", "", "                    " },
         // Bytes go through unchanged, one per character.
-        {'1', 49, "x", "Caf\xE9 \x01\x7F\xFF"sv, "Caf\xE9 \x01\x7F\xFF            "sv},
-        {'1', 49, "x", "A\0B"sv, "A\0B                 "sv},
+        { '1', 49, "x", "Caf\xE9 \x01\x7F\xFF"sv, "Caf\xE9 \x01\x7F\xFF            "sv },
+        { '1', 49, "x", "A\0B"sv, "A\0B                 "sv },
         // The position given is used whatever the file's digit says.
-        {'1', 79, "Some Older Title 123", "Moved", "Moved               "},
-        {'3', 49, "Some Older Title 123", "Moved", "Moved               "},
+        { '1', 79, "Some Older Title 123", "Moved", "Moved               " },
+        { '3', 49, "Some Older Title 123", "Moved", "Moved               " },
     };
     TempDir dir;
     const auto path = dir / "song.spc";
@@ -180,7 +187,7 @@ TEST(TagWrite, TitlePositionZeroLeavesTitleBytesAlone)
 {
     TempDir dir;
     const auto path = dir / "song.spc";
-    for (const unsigned char digit : {'1', '3', '0'}) {
+    for (const unsigned char digit : { '1', '3', '0' }) {
         const Bytes before = TaggedFile(digit);
         WriteFile(path, before);
         Write(path, 60, true, 0, "Never written");
@@ -188,8 +195,8 @@ TEST(TagWrite, TitlePositionZeroLeavesTitleBytesAlone)
         Put(expected, 169, "\x3C\x00"sv);
         Put(expected, 172, "\x70\x10\x00\x00"sv);
         EXPECT_EQ(FirstDifference(ReadFile(path), expected), "") << "digit " << digit;
-        EXPECT_EQ(Read(path, 0).Title.substr(0, 13), digit == '0' ? Blanks20.substr(0, 13)
-                                                                   : before.substr(digit == '3' ? 78 : 48, 13));
+        EXPECT_EQ(Read(path, 0).Title.substr(0, 13),
+            digit == '0' ? Blanks20.substr(0, 13) : before.substr(digit == '3' ? 78 : 48, 13));
     }
 }
 
@@ -206,15 +213,15 @@ TEST(TagRead, ShortFiles)
         std::int16_t seconds;
     };
     const Case cases[] = {
-        {0, 49, "", 49, 0, 0},
-        {31, 79, "", 79, 0, 0}, // the version byte is the 32nd
-        {31, 0, "", 0, 0, 0},
-        {32, 0, "SPC v0.3", 79, 0, 0},
-        {60, 0, "SPC v0.3", 79, 0, 0},
-        {90, 0, "SPC v0.3", 79, 12, 0},
-        {100, 0, "SPC v0.3", 79, 20, 0},
-        {170, 0, "SPC v0.3", 79, 20, 0}, // one length byte of two
-        {171, 0, "SPC v0.3", 79, 20, 125},
+        { 0, 49, "", 49, 0, 0 },
+        { 31, 79, "", 79, 0, 0 }, // the version byte is the 32nd
+        { 31, 0, "", 0, 0, 0 },
+        { 32, 0, "SPC v0.3", 79, 0, 0 },
+        { 60, 0, "SPC v0.3", 79, 0, 0 },
+        { 90, 0, "SPC v0.3", 79, 12, 0 },
+        { 100, 0, "SPC v0.3", 79, 20, 0 },
+        { 170, 0, "SPC v0.3", 79, 20, 0 }, // one length byte of two
+        { 171, 0, "SPC v0.3", 79, 20, 125 },
     };
     TempDir dir;
     const auto path = dir / "short.spc";
@@ -240,7 +247,7 @@ TEST(TagWrite, FileShorterThanTagIsLeftAsItWas)
 {
     TempDir dir;
     const auto path = dir / "short.spc";
-    for (const std::size_t size : {0, 31, 100, 170, 171, 175}) {
+    for (const std::size_t size : { 0, 31, 100, 170, 171, 175 }) {
         SCOPED_TRACE(testing::Message() << size << " bytes");
         Bytes before = TaggedFile('1');
         before.resize(size);
@@ -264,7 +271,7 @@ TEST(TagWrite, FileShorterThanTagIsLeftAsItWas)
 // VERROWIN_TAG_SEED=<n> repeats a run.
 TEST(TagWrite, RandomFilesChangeOnlyTheWrittenFields)
 {
-    std::uint64_t seed = std::random_device{}();
+    std::uint64_t seed = std::random_device {}();
     if (const char* given = std::getenv("VERROWIN_TAG_SEED"))
         seed = std::strtoull(given, nullptr, 10);
     std::cout << "seed " << seed << " (VERROWIN_TAG_SEED=" << seed << " repeats this run)\n";
@@ -286,12 +293,12 @@ TEST(TagWrite, RandomFilesChangeOnlyTheWrittenFields)
         SCOPED_TRACE(testing::Message() << "round " << round);
         Bytes before = randomBytes(uniform(176, 70 * 1024));
         // Make the known digits common, so that readings move the title.
-        const unsigned char digits[] = {'1', '2', '3'};
+        const unsigned char digits[] = { '1', '2', '3' };
         if (uniform(0, 3) != 0)
             before[31] = static_cast<char>(digits[uniform(0, 2)]);
         const auto seconds = static_cast<std::int16_t>(uniform(0, 0xFFFF));
         const bool fadeOn = uniform(0, 1) == 1;
-        const std::uint8_t positions[] = {0, 49, 79};
+        const std::uint8_t positions[] = { 0, 49, 79 };
         const std::uint8_t titlePos = positions[uniform(0, 2)];
         const Bytes title = randomBytes(uniform(0, 30));
         WriteFile(path, before);

@@ -46,7 +46,11 @@ void ExpectNoReading(const TagReading& r, std::uint8_t callerPos)
 // process's privileges do not allow it.
 class Immutable {
 public:
-    explicit Immutable(const fs::path& path) : path_(path) { set_ = Change(true); }
+    explicit Immutable(const fs::path& path)
+        : path_(path)
+    {
+        set_ = Change(true);
+    }
     ~Immutable()
     {
         if (set_)
@@ -92,9 +96,7 @@ TEST(TagFiles, PathsThatNameNoFileCreateNothing)
     TempDir dir;
     WriteFile(dir / "song.spc", V3File());
     const fs::path paths[] = {
-        "",
-        dir / "missing.spc",
-        dir / "missing" / "deeper.spc",
+        "", dir / "missing.spc", dir / "missing" / "deeper.spc",
         dir.path().string() + "/song.spc/", // a file is not a directory
     };
     for (const auto& path : paths) {
@@ -130,6 +132,20 @@ TEST(TagFiles, DirectoryIsNeitherReadNorChanged)
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(dir.Listing(), "folder.spc\n");
     EXPECT_EQ(ReadFile(folder / "inside.spc"), V3File());
+}
+
+// A device gives bytes to any read; only regular files hold a tag.
+TEST(TagFiles, DeviceIsNotRead)
+{
+    if (!fs::is_character_file("/dev/zero"))
+        GTEST_SKIP() << "no /dev/zero here";
+    TempDir dir;
+    const auto link = dir / "zero.spc";
+    fs::create_symlink("/dev/zero", link);
+    for (const auto& path : { fs::path("/dev/zero"), link }) {
+        SCOPED_TRACE(path);
+        ExpectNoReading(Read(path, 49), 49);
+    }
 }
 
 // A FIFO that nobody writes to would block an ordinary open for reading
@@ -213,7 +229,7 @@ TEST(TagFiles, UnusualNamesAreReadAndWritten)
     const char* names[] = {
         "with blanks and \"double\" and 'single' quotes.spc",
         "Zeal \xE2\x80\x93 \xC3\x84\xC3\x96\xC3\x9C \xE6\x97\xA5\xE6\x9C\xAC.sp1", // UTF-8
-        "caf\xE9 latin-1.SP2",                                                   // not UTF-8
+        "caf\xE9 latin-1.SP2", // not UTF-8
         "-leading dash, $dollar, `tick`, back\\slash, semi;colon & star*?.spc",
         "line\nbreak.spc",
     };

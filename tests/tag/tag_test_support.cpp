@@ -96,7 +96,7 @@ std::string FirstDifference(const Bytes& actual, const Bytes& expected)
     if (actual.size() != expected.size())
         out << "size " << actual.size() << ", expected " << expected.size() << "; ";
     const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(),
-                                      expected.begin() + std::min(actual.size(), expected.size()));
+        expected.begin() + std::min(actual.size(), expected.size()));
     if (a != actual.end() && e != expected.end()) {
         const auto offset = static_cast<std::size_t>(a - actual.begin());
         out << "offset " << offset << ": " << Hex(actual.substr(offset, 1)) << ", expected "
@@ -127,8 +127,8 @@ TagReading Read(const fs::path& path, std::uint8_t titlePos)
     return reading;
 }
 
-void Write(const fs::path& path, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos,
-           std::string_view title)
+void Write(
+    const fs::path& path, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos, std::string_view title)
 {
     const int before = OpenDescriptorCount();
     WriteTag(path, seconds, fadeOn, titlePos, title);

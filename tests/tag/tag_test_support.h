@@ -60,8 +60,8 @@ int OpenDescriptorCount();
 // ReadTag and WriteTag, each failing the current test when the call leaves
 // a file descriptor open.
 TagReading Read(const fs::path& path, std::uint8_t titlePos);
-void Write(const fs::path& path, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos,
-           std::string_view title);
+void Write(
+    const fs::path& path, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos, std::string_view title);
 
 // Runs body in a child process and returns its exit code; -1 when it had
 // not ended within limit (it is then killed), 128 + n when signal n ended it.

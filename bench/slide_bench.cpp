@@ -1,0 +1,102 @@
+// The side bar's opening: its 275 steps in the real window, against the same
+// resize loop (setting the width, then running pending events) on a plain
+// widget of the same size with the same background and song list, in the
+// same run. Run offscreen or under Xvfb (QT_QPA_PLATFORM / DISPLAY).
+//   slide_bench [rounds]     (default 5; the best round of each is shown)
+
+#include "form1.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QString SongList()
+{
+    QString text;
+    for (int i = 1; i <= 400; ++i)
+        text += QStringLiteral("%1. Some Game - Some Song Title\r\n").arg(i, 3);
+    return text;
+}
+
+class Plain : public QWidget {
+public:
+    Plain()
+    {
+        background_.load(QStringLiteral(":/background.bmp"));
+        setFixedSize(372, 273);
+        auto* songs = new QPlainTextEdit(this);
+        songs->setGeometry(416, 8, 257, 249);
+        songs->setLineWrapMode(QPlainTextEdit::NoWrap);
+        songs->setPlainText(SongList());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, background_);
+    }
+
+private:
+    QPixmap background_;
+};
+
+double TimeOpening(Form1& form)
+{
+    auto* box = form.findChild<QCheckBox*>(QStringLiteral("Check4"));
+    QElapsedTimer clock;
+    clock.start();
+    box->click(); // opens: all 275 steps run inside this handler
+    const double ms = clock.nsecsElapsed() / 1e6;
+    box->click(); // and shut again for the next round
+    return ms;
+}
+
+double TimePlainLoop(Plain& plain)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int w = 5580; w < 11070; w += 20) {
+        plain.setFixedSize(twips::ToPixels(w), plain.height());
+        QCoreApplication::processEvents();
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    plain.setFixedSize(twips::ToPixels(5580), plain.height());
+    QCoreApplication::processEvents();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    Form1 form;
+    form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(SongList());
+    form.show();
+    Plain plain;
+    plain.show();
+    QCoreApplication::processEvents();
+
+    double bestForm = 1e300, bestPlain = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        bestPlain = std::min(bestPlain, TimePlainLoop(plain));
+        bestForm = std::min(bestForm, TimeOpening(form));
+    }
+    std::printf("side bar opening, 275 steps, best of %d rounds (platform %s)\n", rounds,
+                qPrintable(QGuiApplication::platformName()));
+    std::printf("  plain resize loop (baseline): %8.1f ms\n", bestPlain);
+    std::printf("  Form1 opening:                %8.1f ms\n", bestForm);
+    std::printf("  ratio:                        %8.2fx   (goal: within 1.2x)\n", bestForm / bestPlain);
+    return 0;
+}
