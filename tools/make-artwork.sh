@@ -17,15 +17,18 @@
 # Usage: tools/make-artwork.sh [--preview DIR]
 #   --preview DIR  also writes mock-ups of the closed and the widened window
 #                  (the control places drawn over the artwork) into DIR.
+# Numbers and coordinate pairs are left unquoted on purpose, to be split.
+# shellcheck disable=SC2086
 set -euo pipefail
 
-cd "$(dirname "$0")/.."
-out=resources
 preview=
 if [ "${1:-}" = --preview ]; then
     preview=${2:?--preview needs a folder}
     mkdir -p "$preview"
+    preview=$(cd "$preview" && pwd)
 fi
+cd "$(dirname "$0")/.."
+out=resources
 
 for tool in convert fc-match; do
     command -v "$tool" >/dev/null || {
@@ -51,7 +54,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # Plain, reproducible output: no dates, no comments, no colour profiles.
-IM=(convert -define png:exclude-chunks=date,time)
+IM=(convert -define 'png:exclude-chunks=date,time')
 
 W=732   # bitmap width
 H=273   # bitmap height
@@ -130,9 +133,11 @@ GOLD_DIM='#D2AE5588'
 GOLD_PALE='#F4DC8C'
 
 # ---------------------------------------------------------------------------
-# The right part: the groove at the panel's edge, a sunken bed with a double
-# gold rule around the song list, a small keyboard in the left margin and a
-# cartridge, notes and a level meter in the right margin.
+# The ornaments. On the editing panel: a fine gold rule along the edge and a
+# sound wave beside the logo. Then the groove that parts the panels, and on the
+# song list's panel a sunken bed with a double gold rule around the list, a
+# small keyboard in the left margin and a cartridge, notes and a level meter in
+# the right margin.
 # ---------------------------------------------------------------------------
 {
     echo "viewbox 0 0 $((W * S)) $((H * S))"
@@ -199,20 +204,16 @@ GOLD_PALE='#F4DC8C'
         echo "fill '#59a29a' rectangle $kx0,$y $kx1,$((y + 1))"
         echo "fill '#2a6c68' rectangle $((kx1 - 3)),$y $kx1,$((y + kp - 2))"
     done
-    for ((k = 0; k < nkeys - 1; k++)); do
-        # Key k counts from the top; its note is (nkeys-1-k) from the bottom.
-        n=$(( (nkeys - 1 - k) % 7 ))  # 0 = C ... 6 = B
-        # A black key lies between this key and the one above it unless this
-        # key is an E or a B... counted from the top: between k and k+1 when
-        # the lower one (k+1) is C, D, F, G or A.
-        lower=$(( (nkeys - 2 - k) % 7 ))
-        case $lower in 0 | 1 | 3 | 4 | 5)
-            yb=$((ky0 + (k + 1) * kp))
+    # Key k counts from the top, so its note, counted from the bottom, is
+    # nkeys-1-k; 0 is a C and 6 a B. A black key sits on the line above every
+    # C, D, F, G and A.
+    for ((k = 1; k < nkeys; k++)); do
+        case $(((nkeys - 1 - k) % 7)) in 0 | 1 | 3 | 4 | 5)
+            yb=$((ky0 + k * kp))
             echo "fill '#031818' rectangle $kx0,$((yb - 4)) $((kx0 + 16)),$((yb + 2))"
             echo "fill '#1f4e4e' rectangle $((kx0 + 13)),$((yb - 3)) $((kx0 + 15)),$((yb + 1))"
             ;;
         esac
-        : "$n"
     done
 
     # The cartridge at the top of the right margin.
@@ -327,7 +328,7 @@ icon_master() {
     "${IM[@]}" "$tmp/tile.png" \( "$tmp/tile-shade.png" -channel A -evaluate multiply 0.55 +channel \) \
         -compose Overlay -composite "$tmp/tile.png"
     if [ "$staff" = yes ]; then
-        local lines= k
+        local lines='' k
         for ((k = 0; k < 5; k++)); do
             lines+=" rectangle 0,$(((10 + k * 3) * u)) $z,$(((10 + k * 3) * u + u - 1))"
         done
@@ -338,7 +339,7 @@ icon_master() {
         -strokewidth $((z / 32)) -draw "$tile" \) -compose Over -composite "$tmp/tile.png"
     # The V, fitted into the middle of the tile.
     local box=$((z * 74 / 100))
-    [ "$staff" = no ] && box=$((z * 80 / 100))
+    [ "$staff" = no ] && box=$((z * 88 / 100))
     "${IM[@]}" -background black -fill white -font "$LOGO_FONT" -pointsize $((z * 2)) label:V \
         -trim +repage -resize ${box}x${box} "$tmp/v-glyph.png"
     "${IM[@]}" -size ${z}x${z} xc:black "$tmp/v-glyph.png" -gravity center \
@@ -405,5 +406,6 @@ if [ -n "$preview" ]; then
     "${IM[@]}" "$tmp/mock.png" "$preview/open.png"
     "${IM[@]}" "$tmp/mock.png" -crop 366x${H}+0+0 +repage "$preview/closed.png"
     "${IM[@]}" "$out/background.bmp" "$preview/background.png"
-    "${IM[@]}" "$out/verrowin.ico" "$preview/icon.png"
+    "${IM[@]}" "$out/verrowin.ico[0]" "$preview/icon-32.png"
+    "${IM[@]}" "$out/verrowin.ico[1]" "$preview/icon-16.png"
 fi

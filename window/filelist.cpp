@@ -82,10 +82,21 @@ void FileList::keyPressEvent(QKeyEvent* event)
         emit returnPressed();
         return;
     }
-    const QPersistentModelIndex before = currentIndex();
+    const QString chosen = FileName();
     QListView::keyPressEvent(event);
-    if (currentIndex().isValid() && currentIndex() != before)
+    if (!FileName().isEmpty() && FileName() != chosen)
         emit fileSelected();
+}
+
+QItemSelectionModel::SelectionFlags FileList::selectionCommand(
+    const QModelIndex& index, const QEvent* event) const
+{
+    // Control with a click or Space would take the choice back; a file stays
+    // chosen until another one is.
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
 }
 
 void FileList::mousePressEvent(QMouseEvent* event)

@@ -53,11 +53,22 @@ const QString FilterEntry = QStringLiteral("*.SP? - SPC FILES");
 const QString SongListFile = QStringLiteral("songs.txt");
 const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
 
+// The first of the wanted families that the system has, so that fonts are
+// not searched for by fallback on every use.
+QString InstalledFamily(std::initializer_list<const char*> wanted, const QString& otherwise)
+{
+    for (const char* family : wanted) {
+        if (QFontDatabase::hasFamily(QLatin1String(family)))
+            return QLatin1String(family);
+    }
+    return otherwise;
+}
+
 QFont WindowFont(bool bold = false)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
+    static const QString family = InstalledFamily(
+        {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"}, QFont().family());
+    QFont font(family);
     font.setPointSizeF(8.25);
     font.setBold(bold);
     return font;
@@ -66,10 +77,9 @@ QFont WindowFont(bool bold = false)
 QFont SongListFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const QStringList fallbacks = font.families().isEmpty() ? QStringList{font.family()} : font.families();
-    font.setFamilies(QStringList{QStringLiteral("Terminal")} + fallbacks);
+    if (QFontDatabase::hasFamily(QStringLiteral("Terminal")))
+        font.setFamily(QStringLiteral("Terminal"));
     font.setPointSize(9);
-    font.setStyleHint(QFont::TypeWriter);
     return font;
 }
 
@@ -112,6 +122,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(WindowFont());
+    // Growing the window (the side bar) repaints only the strip it uncovers.
+    setAttribute(Qt::WA_StaticContents);
     background_.load(QStringLiteral(":/background.bmp"));
 
     createControls();
@@ -189,6 +201,17 @@ void Form1::createControls()
         Text2->setPalette(palette);
     }
     Text2->setPlainText(SongListDefault);
+
+    // Tab runs through the browser, then the panel; the read-only boxes are
+    // left out (a click still selects their text).
+    Text7->setFocusPolicy(Qt::ClickFocus);
+    Text8->setFocusPolicy(Qt::ClickFocus);
+    VScroll1->setAccessibleName(QStringLiteral("Minutes"));
+    VScroll2->setAccessibleName(QStringLiteral("Seconds"));
+    QWidget* order[] = {file1, Dir1, Combo1, Drive1, Text1, VScroll1, VScroll2, Check1, Command3, Check4, Check2, Check3, Text2};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    file1->setFocus();
 
     // The boxes have no caption of their own: the label beside each names it
     // and takes clicks for it.

@@ -37,7 +37,7 @@ private slots:
     void pathRules();
     void noFileNameUntilChosen();
     void clickChoosesAFile();
-    void otherButtonsChooseNothing();
+    void choiceIsNeverDropped();
     void keysMoveTheChoice_data();
     void keysMoveTheChoice();
     void doubleClickActivates();
@@ -199,10 +199,15 @@ void TestFileList::noFileNameUntilChosen()
     FileList list;
     showFixture(list);
     QCOMPARE(list.FileName(), QString());
-    // Taking the focus marks a row as current but chooses no file.
+    // Taking the focus marks a row as current but chooses no file; Space chooses it.
+    QSignalSpy selected(&list, &FileList::fileSelected);
     list.clearFocus();
     list.setFocus();
     QCOMPARE(list.FileName(), QString());
+    QVERIFY(list.currentIndex().isValid());
+    QTest::keyClick(&list, Qt::Key_Space);
+    QCOMPARE(list.FileName(), list.currentIndex().data().toString());
+    QCOMPARE(selected.size(), 1);
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
     QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
@@ -242,15 +247,25 @@ void TestFileList::clickChoosesAFile()
     QCOMPARE(selected.size(), 4);
 }
 
-void TestFileList::otherButtonsChooseNothing()
+void TestFileList::choiceIsNeverDropped()
 {
     FileList list;
     showFixture(list);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
     QSignalSpy selected(&list, &FileList::fileSelected);
-    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, CentreOfRow(list, 1));
+
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, CentreOfRow(list, 2));
     QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, CentreOfRow(list, 2));
-    QCOMPARE(list.FileName(), QString());
+    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
     QCOMPARE(selected.size(), 0);
+
+    QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(selected.size(), 0);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, CentreOfRow(list, 1));
+    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(selected.size(), 1); // a click on the chosen file, as without Control
 }
 
 void TestFileList::keysMoveTheChoice_data()
