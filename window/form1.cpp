@@ -125,6 +125,10 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     // Growing the window (the side bar) repaints only the strip it uncovers.
     setAttribute(Qt::WA_StaticContents);
     background_.load(QStringLiteral(":/background.bmp"));
+    // Where the window is wider than the artwork (no frame), the rest takes
+    // the colour of the artwork's right edge.
+    if (!background_.isNull())
+        beyondArtwork_ = background_.toImage().pixelColor(background_.width() - 1, background_.height() / 2);
 
     createControls();
     setFixedSize(twips::ToPixels(DesignedWidth), twips::ToPixels(DesignedHeight));
@@ -280,7 +284,7 @@ void Form1::centre()
 void Form1::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), CheckBoxGround);
+    painter.fillRect(rect(), beyondArtwork_);
     painter.drawPixmap(0, 0, background_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -74,6 +75,7 @@ private:
     void Image1_Click();
 
     QPixmap background_;
+    QColor beyondArtwork_ = QColor(0x00, 0x40, 0x40);
 
     DriveList* Drive1 = nullptr;
     DirList* Dir1 = nullptr;

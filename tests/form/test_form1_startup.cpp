@@ -35,6 +35,8 @@ private slots:
     void joinPutsOneSeparator_data();
     void joinPutsOneSeparator();
     void selectedPathInTheWindow();
+    void keyboardAndCaptions();
+    void artworkIsDrawnAtItsLogicalSize();
 
 private:
     QTemporaryDir tree_;
@@ -261,6 +263,66 @@ void TestForm1Startup::selectedPathInTheWindow()
 
     QVERIFY(Control<DirList>(form, "Dir1")->setPath(QStringLiteral("/")));
     QCOMPARE(form.SelectedPath(), QStringLiteral("/"));
+}
+
+void TestForm1Startup::keyboardAndCaptions()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    // Tab runs from the file list through the panel, skipping the read-only boxes.
+    QStringList order;
+    QWidget* w = Control<FileList>(form, "file1");
+    for (int i = 0; i < 13; ++i, w = w->nextInFocusChain()) {
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&form))
+            w = w->nextInFocusChain();
+        order << w->objectName();
+    }
+    QCOMPARE(order, (QStringList{QStringLiteral("file1"), QStringLiteral("Dir1"), QStringLiteral("Combo1"),
+                                 QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("VScroll1"),
+                                 QStringLiteral("VScroll2"), QStringLiteral("Check1"), QStringLiteral("Command3"),
+                                 QStringLiteral("Check4"), QStringLiteral("Check2"), QStringLiteral("Check3"),
+                                 QStringLiteral("Text2")}));
+
+    // The arrows answer the arrow keys once focused.
+    auto* minutes = Control<Spinner>(form, "VScroll1");
+    minutes->setFocus();
+    QTest::keyClick(minutes, Qt::Key_Up);
+    QCOMPARE(minutes->value(), -1);
+    QCOMPARE(Control<QLineEdit>(form, "Text7")->text(), QStringLiteral("1"));
+    QCOMPARE(form.songLength(), 60);
+
+    // A click on a box's caption is a click on the box, with the box's handler.
+    QTest::mouseClick(Control<QLabel>(form, "Label3"), Qt::LeftButton);
+    QVERIFY(Control<QCheckBox>(form, "Check1")->isChecked());
+    QTest::mouseClick(Control<QLabel>(form, "Label6"), Qt::LeftButton);
+    QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
+    QVERIFY(!Control<QCheckBox>(form, "Check2")->isChecked());
+    for (auto [box, caption] : {std::pair{"Check1", "Song Fade Out"}, {"Check2", "Play in Winamp"},
+                                {"Check3", "Play in ZD-spc"}, {"Check4", "Side Bar"}})
+        QCOMPARE(Control<QCheckBox>(form, box)->accessibleName(), QLatin1String(caption));
+}
+
+void TestForm1Startup::artworkIsDrawnAtItsLogicalSize()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage artwork(QStringLiteral(":/background.bmp"));
+    QCOMPARE(artwork.size(), QSize(732, 273));
+    const QImage shown = form.grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    // Points of bare artwork, away from every control, in logical pixels.
+    for (const QPoint p : {QPoint(360, 140), QPoint(2, 270), QPoint(300, 200), QPoint(100, 215)}) {
+        QVERIFY(!form.childAt(p) || form.childAt(p)->objectName() == u"Image1");
+        const QColor want = artwork.pixelColor(p);
+        const QColor got = shown.pixelColor(QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio)));
+        QVERIFY2(qAbs(want.red() - got.red()) + qAbs(want.green() - got.green()) + qAbs(want.blue() - got.blue()) < 24,
+                 qPrintable(QStringLiteral("at %1,%2: %3 vs %4").arg(p.x()).arg(p.y()).arg(want.name(), got.name())));
+    }
 }
 
 QTEST_MAIN(TestForm1Startup)
