@@ -2,16 +2,20 @@
 
 #include "dirscan.h"
 
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QTimer>
 
 #include <utility>
 
 FileList::FileList(QWidget* parent)
     : QListView(parent)
     , m_model(new QStringListModel(this))
+    , m_watcher(new QFileSystemWatcher(this))
+    , m_refreshSoon(new QTimer(this))
     , m_pattern(QStringLiteral("*"))
 {
     setModel(m_model);
@@ -19,6 +23,19 @@ FileList::FileList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
+
+    // A burst of changes (a copy of many files) lists the directory once.
+    m_refreshSoon->setSingleShot(true);
+    m_refreshSoon->setInterval(100);
+    connect(m_refreshSoon, &QTimer::timeout, this, &FileList::refresh);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshSoon, qOverload<>(&QTimer::start));
+}
+
+void FileList::watch(const QString& path)
+{
+    if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
+        m_watcher->removePaths(watched);
+    m_watcher->addPath(path);
 }
 
 QString FileList::Path() const
@@ -37,6 +54,7 @@ bool FileList::setPath(const QString& path)
     if (!names)
         return false;
     m_path = target;
+    watch(m_path);
     m_model->setStringList(*names);
     scrollToTop();
     emit pathChanged(m_path);

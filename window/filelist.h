@@ -4,7 +4,9 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+class QFileSystemWatcher;
 class QStringListModel;
+class QTimer;
 
 // The file list: the regular, non-hidden files of its directory whose names
 // match its pattern (see MatchesFilePattern), sorted without regard to case.
@@ -26,6 +28,8 @@ public:
     QString FileName() const;
 
     // Lists the directory again, keeping the selected file while it exists.
+    // Runs by itself, shortly after files are added, removed or renamed in the
+    // directory listed.
     void refresh();
 
 signals:
@@ -46,7 +50,11 @@ protected:
         const QModelIndex& index, const QEvent* event) const override;
 
 private:
+    void watch(const QString& path);
+
     QStringListModel* m_model;
+    QFileSystemWatcher* m_watcher;
+    QTimer* m_refreshSoon;
     QString m_path;
     QString m_pattern;
     QPersistentModelIndex m_currentAtPress;

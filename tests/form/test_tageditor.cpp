@@ -29,6 +29,7 @@ private slots:
     void savesAtMostTwentyLatin1Characters_data();
     void savesAtMostTwentyLatin1Characters();
     void saveWithoutAWritableFileChangesNothing();
+    void listFollowsTheDisk();
 
 private:
     QString put(const char* name, const QByteArray& bytes);
@@ -276,6 +277,35 @@ void TestTagEditor::saveWithoutAWritableFileChangesNothing()
     save();
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
     QCOMPARE(ReadFile(locked), bytes);
+}
+
+void TestTagEditor::listFollowsTheDisk()
+{
+    auto* file1 = Control<FileList>(*form_, "file1");
+    const auto listed = [file1] {
+        QStringList names;
+        for (int row = 0; row < file1->model()->rowCount(); ++row)
+            names << file1->model()->index(row, 0).data().toString();
+        return names;
+    };
+    const QString a = put("a.spc", SpcBytes('1', 1));
+    select("a.spc");
+
+    // Added and renamed behind the program's back: listed, the choice kept.
+    QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("b.spc")), SpcBytes('1', 2)));
+    QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("c.txt")), "not a sound file"));
+    QTRY_COMPARE(listed(), (QStringList{QStringLiteral("a.spc"), QStringLiteral("b.spc")}));
+    QVERIFY(QFile::rename(QDir(dir_.path()).filePath(QStringLiteral("b.spc")),
+                          QDir(dir_.path()).filePath(QStringLiteral("d.sp2"))));
+    QTRY_COMPARE(listed(), (QStringList{QStringLiteral("a.spc"), QStringLiteral("d.sp2")}));
+    QCOMPARE(file1->FileName(), QStringLiteral("a.spc"));
+
+    // The chosen file removed: no longer listed, and Save does not bring it back.
+    QVERIFY(QFile::remove(a));
+    QTRY_COMPARE(listed(), QStringList{QStringLiteral("d.sp2")});
+    QCOMPARE(file1->FileName(), QString());
+    save();
+    QVERIFY(!QFile::exists(a));
 }
 
 QTEST_MAIN(TestTagEditor)
