@@ -6,6 +6,7 @@
 //                                offscreen when unset)
 
 #include "filelist.h"
+#include "paintwatch.h"
 #include "filenamematch.h"
 
 #include <QApplication>
@@ -25,19 +26,6 @@
 namespace {
 constexpr int FileCount = 100'000;
 constexpr auto Pattern = u"*.SP?";
-
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
 
 // One file in ten matches; the names mix upper and lower case so that the
 // sort has work to do.

@@ -5,6 +5,7 @@
 //   startup_bench [runs]     (default 15; the platform is QT_QPA_PLATFORM's)
 
 #include "form1.h"
+#include "paintwatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,24 +20,11 @@
 
 namespace {
 
-class FirstPaint : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 // One measurement in this process: prints "microseconds peak-kilobytes".
 int MeasureOnce(bool real)
 {
     QElapsedTimer clock;
-    FirstPaint paint;
+    PaintWatch paint;
     clock.start();
     std::unique_ptr<QWidget> window;
     if (real) {
