@@ -94,7 +94,7 @@ int main(int argc, char* argv[])
         bestForm = std::min(bestForm, TimeOpening(form));
     }
     std::printf("side bar opening, 275 steps, best of %d rounds (platform %s)\n", rounds,
-                qPrintable(QGuiApplication::platformName()));
+        qPrintable(QGuiApplication::platformName()));
     std::printf("  plain resize loop (baseline): %8.1f ms\n", bestPlain);
     std::printf("  Form1 opening:                %8.1f ms\n", bestForm);
     std::printf("  ratio:                        %8.2fx   (goal: within 1.2x)\n", bestForm / bestPlain);

@@ -40,7 +40,7 @@ int MeasureOnce(bool real)
     while (!paint.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 micros = clock.nsecsElapsed() / 1000;
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%lld %ld\n", static_cast<long long>(micros), usage.ru_maxrss);
     return 0;
@@ -70,9 +70,9 @@ int main(int argc, char* argv[])
 
     Figures form, bare;
     for (int i = 0; i < runs; ++i) {
-        for (auto [flag, figures] : {std::pair{"--form", &form}, std::pair{"--bare", &bare}}) {
+        for (auto [flag, figures] : { std::pair { "--form", &form }, std::pair { "--bare", &bare } }) {
             QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {QLatin1String(flag)});
+            child.start(QCoreApplication::applicationFilePath(), { QLatin1String(flag) });
             if (!child.waitForFinished(30000) || child.exitCode() != 0) {
                 std::fprintf(stderr, "measurement run failed\n");
                 return 1;
@@ -90,6 +90,7 @@ int main(int argc, char* argv[])
     std::printf("start-up to first paint, median of %d fresh processes each\n", runs);
     std::printf("  bare widget (baseline): %8.2f ms  %7.1f MB peak\n", bareMs, bareMb);
     std::printf("  Form1:                  %8.2f ms  %7.1f MB peak\n", formMs, formMb);
-    std::printf("  ratio:                  %8.2fx    %7.2fx   (goal: within 1.3x)\n", formMs / bareMs, formMb / bareMb);
+    std::printf("  ratio:                  %8.2fx    %7.2fx   (goal: within 1.3x)\n", formMs / bareMs,
+        formMb / bareMb);
     return 0;
 }

@@ -13,10 +13,17 @@ namespace {
 // close is ignored like any other failed step.
 class File {
 public:
-    explicit File(int fd) : fd_(fd) {}
+    explicit File(int fd)
+        : fd_(fd)
+    {
+    }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    File(File&& other) noexcept
+        : fd_(other.fd_)
+    {
+        other.fd_ = -1;
+    }
     File& operator=(File&&) = delete;
     ~File()
     {
@@ -82,8 +89,8 @@ std::size_t ReadSomeAt(const File& file, char* buffer, std::size_t size, std::ui
 
 // Writes size bytes at offset, but only when all of them lie inside the
 // file's current length: a tag write never grows a file.
-void WriteAt(const File& file, std::uint64_t fileSize, const void* buffer, std::size_t size,
-             std::uint64_t offset)
+void WriteAt(
+    const File& file, std::uint64_t fileSize, const void* buffer, std::size_t size, std::uint64_t offset)
 {
     if (offset + size > fileSize)
         return;
@@ -101,17 +108,17 @@ void WriteAt(const File& file, std::uint64_t fileSize, const void* buffer, std::
 
 std::array<unsigned char, 2> LittleEndian16(std::uint16_t value)
 {
-    return {static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>(value >> 8)};
+    return { static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>(value >> 8) };
 }
 
 } // namespace
 
 TagReading ReadTag(const std::filesystem::path& path, std::uint8_t titlePos)
 {
-    TagReading reading{{}, titlePos, std::string(tagfield::TitleSize, ' '), 0};
+    TagReading reading { {}, titlePos, std::string(tagfield::TitleSize, ' '), 0 };
     unsigned char version = 0;
 
-    struct stat info {};
+    struct stat info { };
     const File file = OpenRegular(path, O_RDONLY, info);
     if (!file)
         return reading;
@@ -119,7 +126,7 @@ TagReading ReadTag(const std::filesystem::path& path, std::uint8_t titlePos)
     unsigned char byte = 0;
     if (ReadAt(file, &byte, 1, tagfield::VersionOffset))
         version = byte;
-    std::array<unsigned char, 2> length{};
+    std::array<unsigned char, 2> length {};
     if (ReadAt(file, length.data(), length.size(), tagfield::LengthOffset))
         reading.Seconds = static_cast<std::int16_t>(static_cast<std::uint16_t>(length[0] | (length[1] << 8)));
 
@@ -146,10 +153,10 @@ TagReading ReadTag(const std::filesystem::path& path, std::uint8_t titlePos)
     return reading;
 }
 
-void WriteTag(const std::filesystem::path& path, std::int16_t seconds, bool fadeOn,
-              std::uint8_t titlePos, std::string_view title)
+void WriteTag(const std::filesystem::path& path, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos,
+    std::string_view title)
 {
-    struct stat info {};
+    struct stat info { };
     const File file = OpenRegular(path, O_RDWR, info);
     if (!file)
         return;
@@ -167,7 +174,7 @@ void WriteTag(const std::filesystem::path& path, std::int16_t seconds, bool fade
     if (titlePos != 0) {
         const std::uint64_t offset = titlePos - 1u;
         static constexpr std::array<char, tagfield::TitleSize> blanks = [] {
-            std::array<char, tagfield::TitleSize> b{};
+            std::array<char, tagfield::TitleSize> b {};
             b.fill(' ');
             return b;
         }();

@@ -23,19 +23,19 @@
 
 struct TagReading {
     std::string VersionLabel; // "SPC v0.1", "SPC v0.2", "SPC v0.3" or empty
-    std::uint8_t TitlePos;    // counted from 1; 0 = no title field known
-    std::string Title;        // exactly 20 bytes, one byte per character
-    std::int16_t Seconds;     // song length in seconds; 0 when not read
+    std::uint8_t TitlePos; // counted from 1; 0 = no title field known
+    std::string Title; // exactly 20 bytes, one byte per character
+    std::int16_t Seconds; // song length in seconds; 0 when not read
 };
 
 namespace tagfield {
 inline constexpr std::uint64_t VersionOffset = 31;
-inline constexpr std::uint64_t LengthOffset = 169;   // 2 bytes, seconds
-inline constexpr std::uint64_t FadeLowOffset = 172;  // 2 bytes, milliseconds
+inline constexpr std::uint64_t LengthOffset = 169; // 2 bytes, seconds
+inline constexpr std::uint64_t FadeLowOffset = 172; // 2 bytes, milliseconds
 inline constexpr std::uint64_t FadeHighOffset = 174; // 2 bytes, always 0
 inline constexpr std::size_t TitleSize = 20;
 inline constexpr std::uint8_t TitlePosV1V2 = 49; // position, offset 48
-inline constexpr std::uint8_t TitlePosV3 = 79;   // position, offset 78
+inline constexpr std::uint8_t TitlePosV3 = 79; // position, offset 78
 inline constexpr std::uint16_t FadeOnMilliseconds = 4208;
 // Files shorter than this hold no tag and are never written to.
 inline constexpr std::uint64_t MinTaggedSize = FadeHighOffset + 2;
@@ -50,5 +50,5 @@ TagReading ReadTag(const std::filesystem::path& path, std::uint8_t titlePos);
 // not 0, 20 blanks followed by the first 20 bytes of title at that position.
 // A file shorter than tagfield::MinTaggedSize is left untouched, and no write
 // reaches past the end of the file.
-void WriteTag(const std::filesystem::path& path, std::int16_t seconds, bool fadeOn,
-              std::uint8_t titlePos, std::string_view title);
+void WriteTag(const std::filesystem::path& path, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos,
+    std::string_view title);

@@ -10,11 +10,20 @@ AboutPresenter& Presenter()
 }
 } // namespace
 
-QString AboutText() { return QStringLiteral(VERROWIN_HOMEPAGE "  for new versions"); }
+QString AboutText()
+{
+    return QStringLiteral(VERROWIN_HOMEPAGE "  for new versions");
+}
 
-QString AboutTitle() { return QStringLiteral("About Verrowin v1.2"); }
+QString AboutTitle()
+{
+    return QStringLiteral("About Verrowin v1.2");
+}
 
-void SetAboutPresenter(AboutPresenter presenter) { Presenter() = std::move(presenter); }
+void SetAboutPresenter(AboutPresenter presenter)
+{
+    Presenter() = std::move(presenter);
+}
 
 void ShowAboutBox(QWidget* parent)
 {

@@ -2,7 +2,8 @@
 
 #include <QMouseEvent>
 
-ClickArea::ClickArea(QWidget* parent) : QWidget(parent)
+ClickArea::ClickArea(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -17,7 +18,8 @@ void ClickArea::mousePressEvent(QMouseEvent* event)
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click
+        = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     event->accept();
     if (click)

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -67,7 +66,8 @@ QString InstalledFamily(std::initializer_list<const char*> wanted, const QString
 QFont WindowFont(bool bold = false)
 {
     static const QString family = InstalledFamily(
-        {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"}, QFont().family());
+        { "MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans" },
+        QFont().family());
     QFont font(family);
     font.setPointSizeF(8.25);
     font.setBold(bold);
@@ -83,7 +83,10 @@ QFont SongListFont()
     return font;
 }
 
-std::filesystem::path ToFsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path ToFsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 // The first 20 characters of a title as single bytes: characters outside
 // Latin-1 become '?'.
@@ -102,7 +105,8 @@ std::string TitleBytes(const QString& title)
 QString TitleText(const std::string& title)
 {
     const auto end = title.find('\0');
-    return QString::fromLatin1(title.data(), static_cast<qsizetype>(end == std::string::npos ? title.size() : end));
+    return QString::fromLatin1(
+        title.data(), static_cast<qsizetype>(end == std::string::npos ? title.size() : end));
 }
 
 template <typename W> W* Place(W* widget, const char* name, int left, int top, int width, int height)
@@ -114,16 +118,15 @@ template <typename W> W* Place(W* widget, const char* name, int left, int top, i
 
 } // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent)
+Form1::Form1(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Verrowin v1.2"));
     setWindowIcon(QIcon(QStringLiteral(":/verrowin.ico")));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowCloseButtonHint);
     setFont(WindowFont());
-    // Growing the window (the side bar) repaints only the strip it uncovers.
-    setAttribute(Qt::WA_StaticContents);
     background_.load(QStringLiteral(":/background.bmp"));
     // Where the window is wider than the artwork (no frame), the rest takes
     // the colour of the artwork's right edge.
@@ -139,7 +142,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 void Form1::createControls()
 {
     auto label = [this](const char* name, const QString& text, int left, int top, int width, int height,
-                        bool bold = false) {
+                     bool bold = false) {
         auto* l = Place(new QLabel(text, this), name, left, top, width, height);
         QPalette palette = l->palette();
         palette.setColor(QPalette::WindowText, LabelText);
@@ -212,7 +215,8 @@ void Form1::createControls()
     Text8->setFocusPolicy(Qt::ClickFocus);
     VScroll1->setAccessibleName(QStringLiteral("Minutes"));
     VScroll2->setAccessibleName(QStringLiteral("Seconds"));
-    QWidget* order[] = {file1, Dir1, Combo1, Drive1, Text1, VScroll1, VScroll2, Check1, Command3, Check4, Check2, Check3, Text2};
+    QWidget* order[] = { file1, Dir1, Combo1, Drive1, Text1, VScroll1, VScroll2, Check1, Command3, Check4,
+        Check2, Check3, Text2 };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     file1->setFocus();
@@ -260,10 +264,22 @@ void Form1::startUp()
 
 // ---- Outer geometry -------------------------------------------------------
 
-int Form1::outerWidth() const { return twips::FromPixels(frameGeometry().width()); }
-int Form1::outerHeight() const { return twips::FromPixels(frameGeometry().height()); }
-int Form1::outerLeft() const { return twips::FromPixels(frameGeometry().x()); }
-int Form1::outerTop() const { return twips::FromPixels(frameGeometry().y()); }
+int Form1::outerWidth() const
+{
+    return twips::FromPixels(frameGeometry().width());
+}
+int Form1::outerHeight() const
+{
+    return twips::FromPixels(frameGeometry().height());
+}
+int Form1::outerLeft() const
+{
+    return twips::FromPixels(frameGeometry().x());
+}
+int Form1::outerTop() const
+{
+    return twips::FromPixels(frameGeometry().y());
+}
 
 void Form1::setOuterWidth(int twipsWidth)
 {
@@ -294,7 +310,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* label = qobject_cast<QLabel*>(watched);
-        if (label && mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+        if (label && mouse->button() == Qt::LeftButton
+            && label->rect().contains(mouse->position().toPoint())) {
             for (auto [box, text] : captionedBoxes()) {
                 if (text == label && box->isEnabled()) {
                     box->click();
@@ -308,12 +325,15 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 
 std::array<std::pair<QCheckBox*, QLabel*>, 4> Form1::captionedBoxes() const
 {
-    return {{{Check1, Label3}, {Check2, Label5}, {Check3, Label6}, {Check4, Label7}}};
+    return { { { Check1, Label3 }, { Check2, Label5 }, { Check3, Label6 }, { Check4, Label7 } } };
 }
 
 // ---- File browser -----------------------------------------------------------
 
-QString Form1::SelectedPath() const { return JoinSelectedPath(Dir1->Path(), file1->FileName()); }
+QString Form1::SelectedPath() const
+{
+    return JoinSelectedPath(Dir1->Path(), file1->FileName());
+}
 
 void Form1::Drive1_Change(const QString& drive)
 {
@@ -328,9 +348,15 @@ void Form1::Dir1_Change()
     file1->setPath(Dir1->Path());
 }
 
-void Form1::File1_PathChange() { Dir1->setPath(file1->Path()); }
+void Form1::File1_PathChange()
+{
+    Dir1->setPath(file1->Path());
+}
 
-void Form1::Combo1_Click() { file1->setPattern(Combo1->currentText().left(5)); }
+void Form1::Combo1_Click()
+{
+    file1->setPattern(Combo1->currentText().left(5));
+}
 
 // ---- Tag editor panel ---------------------------------------------------------
 
@@ -375,13 +401,25 @@ Player Form1::chosenPlayer() const
     return Player::None;
 }
 
-void Form1::Check2_Click() { Check3->setChecked(false); }
+void Form1::Check2_Click()
+{
+    Check3->setChecked(false);
+}
 
-void Form1::Check3_Click() { Check2->setChecked(false); }
+void Form1::Check3_Click()
+{
+    Check2->setChecked(false);
+}
 
-void Form1::File1_DblClick() { StartPlayer(chosenPlayer(), SelectedPath()); }
+void Form1::File1_DblClick()
+{
+    StartPlayer(chosenPlayer(), SelectedPath());
+}
 
-void Form1::File1_KeyDown() { StartPlayer(chosenPlayer(), SelectedPath()); }
+void Form1::File1_KeyDown()
+{
+    StartPlayer(chosenPlayer(), SelectedPath());
+}
 
 // ---- Song list side bar ---------------------------------------------------------
 
@@ -418,4 +456,7 @@ void Form1::Check4_Click()
 
 // ---- About box ----------------------------------------------------------------
 
-void Form1::Image1_Click() { ShowAboutBox(this); }
+void Form1::Image1_Click()
+{
+    ShowAboutBox(this);
+}

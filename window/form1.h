@@ -102,7 +102,7 @@ private:
     ClickArea* Image1 = nullptr;
 
     std::int16_t SongLength = 0; // seconds
-    std::uint8_t TitlePos = 0;   // counted from 1; 0 = no title field known
+    std::uint8_t TitlePos = 0; // counted from 1; 0 = no title field known
 
     bool sliding_ = false;
 };

@@ -18,7 +18,10 @@ constexpr int ToPixels(int twips)
     return twips >= 0 ? (twips + PerPixel / 2) / PerPixel : -((-twips + PerPixel / 2) / PerPixel);
 }
 
-constexpr int FromPixels(int pixels) { return pixels * PerPixel; }
+constexpr int FromPixels(int pixels)
+{
+    return pixels * PerPixel;
+}
 
 inline QRect ToPixels(int left, int top, int width, int height)
 {

@@ -57,8 +57,8 @@ template <typename T> T* Control(const Form1& form, const char* name)
 // Clicks the entry of a list view whose text is name; false when not listed.
 inline bool ClickEntry(QAbstractItemView* view, const QString& name, bool twice = false)
 {
-    const auto matches = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1,
-                                              Qt::MatchExactly);
+    const auto matches
+        = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
     if (matches.isEmpty())
         return false;
     view->scrollTo(matches.first());

@@ -50,12 +50,16 @@ void TestForm1Startup::init()
     QDir root(tree_.path());
     QVERIFY(root.mkpath(QStringLiteral("Games/Zelda")));
     QVERIFY(root.mkpath(QStringLiteral("Games/Mario")));
-    for (const char* name : {"b.spc", "A.SPC", "c.sp1", "notes.txt", "Games/Zelda/z1.spc", "Games/Zelda/z2.Sp2"})
+    for (const char* name :
+        { "b.spc", "A.SPC", "c.sp1", "notes.txt", "Games/Zelda/z1.spc", "Games/Zelda/z2.Sp2" })
         QVERIFY(WriteFile(root.filePath(QLatin1String(name)), SpcBytes('1', 0)));
     QVERIFY(QDir::setCurrent(tree_.path()));
 }
 
-void TestForm1Startup::cleanup() { QDir::setCurrent(startDir_); }
+void TestForm1Startup::cleanup()
+{
+    QDir::setCurrent(startDir_);
+}
 
 void TestForm1Startup::startsNarrowCentredAndCleared()
 {
@@ -70,7 +74,7 @@ void TestForm1Startup::startsNarrowCentredAndCleared()
     QCOMPARE(form.frameGeometry().y(), screen.y() + qRound(top / 15.0));
 
     QVERIFY(Control<QCheckBox>(form, "Check2")->isChecked());
-    for (const char* name : {"Check1", "Check3", "Check4"})
+    for (const char* name : { "Check1", "Check3", "Check4" })
         QVERIFY2(!Control<QCheckBox>(form, name)->isChecked(), name);
     QCOMPARE(Control<QLineEdit>(form, "Text7")->text(), QStringLiteral("0"));
     QCOMPARE(Control<QLineEdit>(form, "Text8")->text(), QStringLiteral("0"));
@@ -107,21 +111,33 @@ void TestForm1Startup::controlsStandAtTheirPlaces_data()
         const char* name;
         int left, top, width, height;
     } table[] = {
-        {"file1", 120, 120, 2775, 1590},    {"Dir1", 3000, 120, 2295, 1605},
-        {"Combo1", 120, 1800, 2775, 315},   {"Drive1", 3000, 1800, 2295, 315},
-        {"Text1", 120, 2160, 2190, 285},    {"Label4", 2400, 2160, 735, 255},
-        {"Command3", 3120, 2280, 855, 375}, {"Check4", 4080, 2280, 230, 255},
-        {"Label7", 4320, 2305, 1215, 255},  {"Text7", 120, 2520, 375, 375},
-        {"VScroll1", 480, 2520, 255, 375},  {"Text8", 840, 2520, 375, 375},
-        {"VScroll2", 1200, 2520, 255, 375}, {"Check1", 1560, 2520, 230, 255},
-        {"Label3", 1800, 2530, 1215, 255},  {"Label1", 120, 2925, 495, 255},
-        {"Label2", 840, 2925, 735, 255},    {"Image1", 2280, 3000, 1575, 975},
-        {"Check2", 120, 3360, 230, 255},    {"Label5", 360, 3375, 1215, 255},
-        {"Check3", 120, 3600, 230, 255},    {"Label6", 360, 3615, 1215, 255},
-        {"Text2", 6240, 120, 3855, 3735},
+        { "file1", 120, 120, 2775, 1590 },
+        { "Dir1", 3000, 120, 2295, 1605 },
+        { "Combo1", 120, 1800, 2775, 315 },
+        { "Drive1", 3000, 1800, 2295, 315 },
+        { "Text1", 120, 2160, 2190, 285 },
+        { "Label4", 2400, 2160, 735, 255 },
+        { "Command3", 3120, 2280, 855, 375 },
+        { "Check4", 4080, 2280, 230, 255 },
+        { "Label7", 4320, 2305, 1215, 255 },
+        { "Text7", 120, 2520, 375, 375 },
+        { "VScroll1", 480, 2520, 255, 375 },
+        { "Text8", 840, 2520, 375, 375 },
+        { "VScroll2", 1200, 2520, 255, 375 },
+        { "Check1", 1560, 2520, 230, 255 },
+        { "Label3", 1800, 2530, 1215, 255 },
+        { "Label1", 120, 2925, 495, 255 },
+        { "Label2", 840, 2925, 735, 255 },
+        { "Image1", 2280, 3000, 1575, 975 },
+        { "Check2", 120, 3360, 230, 255 },
+        { "Label5", 360, 3375, 1215, 255 },
+        { "Check3", 120, 3600, 230, 255 },
+        { "Label6", 360, 3615, 1215, 255 },
+        { "Text2", 6240, 120, 3855, 3735 },
     };
     for (const auto& row : table)
-        QTest::newRow(row.name) << QString::fromLatin1(row.name) << QRect(row.left, row.top, row.width, row.height);
+        QTest::newRow(row.name) << QString::fromLatin1(row.name)
+                                << QRect(row.left, row.top, row.width, row.height);
 }
 
 void TestForm1Startup::controlsStandAtTheirPlaces()
@@ -133,26 +149,27 @@ void TestForm1Startup::controlsStandAtTheirPlaces()
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), &form);
     const auto pixels = [](int twips) { return qRound(twips / 15.0); };
-    QCOMPARE(control->geometry(), QRect(pixels(placeInTwips.x()), pixels(placeInTwips.y()),
-                                        pixels(placeInTwips.width()), pixels(placeInTwips.height())));
+    QCOMPARE(control->geometry(),
+        QRect(pixels(placeInTwips.x()), pixels(placeInTwips.y()), pixels(placeInTwips.width()),
+            pixels(placeInTwips.height())));
 }
 
 void TestForm1Startup::looksOfTheControls()
 {
     Form1 form;
-    for (const char* name : {"Label1", "Label2", "Label3", "Label5", "Label6", "Label7"}) {
+    for (const char* name : { "Label1", "Label2", "Label3", "Label5", "Label6", "Label7" }) {
         auto* label = Control<QLabel>(form, name);
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0x80));
         QVERIFY2(!label->autoFillBackground(), name);
         QCOMPARE(label->font().bold(), qstrcmp(name, "Label1") == 0 || qstrcmp(name, "Label2") == 0);
     }
-    const QStringList texts = {QStringLiteral("Mins"), QStringLiteral("Seconds"), QStringLiteral("Song Fade Out"),
-                               QStringLiteral("VER"), QStringLiteral("Play in Winamp"),
-                               QStringLiteral("Play in ZD-spc"), QStringLiteral("Side Bar")};
+    const QStringList texts = { QStringLiteral("Mins"), QStringLiteral("Seconds"),
+        QStringLiteral("Song Fade Out"), QStringLiteral("VER"), QStringLiteral("Play in Winamp"),
+        QStringLiteral("Play in ZD-spc"), QStringLiteral("Side Bar") };
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(Control<QLabel>(form, qPrintable(QStringLiteral("Label%1").arg(i + 1)))->text(), texts[i]);
 
-    for (const char* name : {"Check1", "Check2", "Check3", "Check4"}) {
+    for (const char* name : { "Check1", "Check2", "Check3", "Check4" }) {
         auto* box = Control<QCheckBox>(form, name);
         QCOMPARE(box->text(), QString());
         QCOMPARE(box->palette().color(QPalette::Window), QColor(0x00, 0x40, 0x40));
@@ -237,7 +254,8 @@ void TestForm1Startup::joinPutsOneSeparator_data()
     QTest::addColumn<QString>("path");
     QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("a.spc") << QStringLiteral("/a.spc");
     QTest::newRow("root, no file") << QStringLiteral("/") << QString() << QStringLiteral("/");
-    QTest::newRow("folder") << QStringLiteral("/music") << QStringLiteral("a.spc") << QStringLiteral("/music/a.spc");
+    QTest::newRow("folder") << QStringLiteral("/music") << QStringLiteral("a.spc")
+                            << QStringLiteral("/music/a.spc");
     QTest::newRow("folder, no file") << QStringLiteral("/music") << QString() << QStringLiteral("/music/");
     QTest::newRow("deep, blanks") << QStringLiteral("/m/Super Games") << QStringLiteral("x y.spc")
                                   << QStringLiteral("/m/Super Games/x y.spc");
@@ -281,11 +299,12 @@ void TestForm1Startup::keyboardAndCaptions()
             w = w->nextInFocusChain();
         order << w->objectName();
     }
-    QCOMPARE(order, (QStringList{QStringLiteral("file1"), QStringLiteral("Dir1"), QStringLiteral("Combo1"),
-                                 QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("VScroll1"),
-                                 QStringLiteral("VScroll2"), QStringLiteral("Check1"), QStringLiteral("Command3"),
-                                 QStringLiteral("Check4"), QStringLiteral("Check2"), QStringLiteral("Check3"),
-                                 QStringLiteral("Text2")}));
+    QCOMPARE(order,
+        (QStringList { QStringLiteral("file1"), QStringLiteral("Dir1"), QStringLiteral("Combo1"),
+            QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("VScroll1"),
+            QStringLiteral("VScroll2"), QStringLiteral("Check1"), QStringLiteral("Command3"),
+            QStringLiteral("Check4"), QStringLiteral("Check2"), QStringLiteral("Check3"),
+            QStringLiteral("Text2") }));
 
     // The arrows answer the arrow keys once focused.
     auto* minutes = Control<Spinner>(form, "VScroll1");
@@ -301,8 +320,8 @@ void TestForm1Startup::keyboardAndCaptions()
     QTest::mouseClick(Control<QLabel>(form, "Label6"), Qt::LeftButton);
     QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
     QVERIFY(!Control<QCheckBox>(form, "Check2")->isChecked());
-    for (auto [box, caption] : {std::pair{"Check1", "Song Fade Out"}, {"Check2", "Play in Winamp"},
-                                {"Check3", "Play in ZD-spc"}, {"Check4", "Side Bar"}})
+    for (auto [box, caption] : { std::pair { "Check1", "Song Fade Out" }, { "Check2", "Play in Winamp" },
+             { "Check3", "Play in ZD-spc" }, { "Check4", "Side Bar" } })
         QCOMPARE(Control<QCheckBox>(form, box)->accessibleName(), QLatin1String(caption));
 }
 
@@ -316,12 +335,15 @@ void TestForm1Startup::artworkIsDrawnAtItsLogicalSize()
     const QImage shown = form.grab().toImage();
     const qreal ratio = shown.devicePixelRatio();
     // Points of bare artwork, away from every control, in logical pixels.
-    for (const QPoint p : {QPoint(360, 140), QPoint(2, 270), QPoint(300, 200), QPoint(100, 215)}) {
+    for (const QPoint p : { QPoint(360, 140), QPoint(2, 270), QPoint(300, 200), QPoint(100, 215) }) {
         QVERIFY(!form.childAt(p) || form.childAt(p)->objectName() == u"Image1");
         const QColor want = artwork.pixelColor(p);
         const QColor got = shown.pixelColor(QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio)));
-        QVERIFY2(qAbs(want.red() - got.red()) + qAbs(want.green() - got.green()) + qAbs(want.blue() - got.blue()) < 24,
-                 qPrintable(QStringLiteral("at %1,%2: %3 vs %4").arg(p.x()).arg(p.y()).arg(want.name(), got.name())));
+        QVERIFY2(
+            qAbs(want.red() - got.red()) + qAbs(want.green() - got.green()) + qAbs(want.blue() - got.blue())
+                < 24,
+            qPrintable(
+                QStringLiteral("at %1,%2: %3 vs %4").arg(p.x()).arg(p.y()).arg(want.name(), got.name())));
     }
 }
 

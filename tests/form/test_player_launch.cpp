@@ -38,18 +38,23 @@ private:
 void TestPlayerLaunch::initTestCase()
 {
     QVERIFY(bin_.isValid() && music_.isValid());
-    for (const char* name : {"winamp", "zdspc"}) {
+    for (const char* name : { "winamp", "zdspc" }) {
         const QString script = QDir(bin_.path()).filePath(QLatin1String(name));
-        const QByteArray text = "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + QFile::encodeName(script) + ".args.tmp\"\nmv \"" +
-                                QFile::encodeName(script) + ".args.tmp\" \"" + QFile::encodeName(script) + ".args\"\n";
+        const QByteArray text = "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + QFile::encodeName(script)
+            + ".args.tmp\"\nmv \"" + QFile::encodeName(script) + ".args.tmp\" \"" + QFile::encodeName(script)
+            + ".args\"\n";
         QVERIFY(WriteFile(script, text));
-        QVERIFY(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(
+            script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
     oldPath_ = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + oldPath_);
 }
 
-void TestPlayerLaunch::cleanupTestCase() { qputenv("PATH", oldPath_); }
+void TestPlayerLaunch::cleanupTestCase()
+{
+    qputenv("PATH", oldPath_);
+}
 
 void TestPlayerLaunch::init()
 {
@@ -64,7 +69,7 @@ void TestPlayerLaunch::cleanup()
 {
     form_.reset();
     SetProcessStarter({});
-    for (const char* name : {"winamp.args", "zdspc.args"})
+    for (const char* name : { "winamp.args", "zdspc.args" })
         QFile::remove(QDir(bin_.path()).filePath(QLatin1String(name)));
     QDir::setCurrent(startDir_);
 }
@@ -80,7 +85,8 @@ QString TestPlayerLaunch::put(const QString& name)
 
 QStringList TestPlayerLaunch::recorded(const char* player) const
 {
-    const QByteArray bytes = ReadFile(QDir(bin_.path()).filePath(QLatin1String(player) + QStringLiteral(".args")));
+    const QByteArray bytes
+        = ReadFile(QDir(bin_.path()).filePath(QLatin1String(player) + QStringLiteral(".args")));
     QStringList arguments;
     for (const QByteArray& argument : bytes.split('\0').mid(0, bytes.count('\0')))
         arguments << QFile::decodeName(argument);
@@ -93,12 +99,12 @@ void TestPlayerLaunch::doubleClickStartsTheChosenPlayer()
     auto* file1 = Control<FileList>(*form_, "file1");
 
     QVERIFY(ClickEntry(file1, QStringLiteral("song.spc"), true));
-    QTRY_COMPARE_WITH_TIMEOUT(recorded("winamp"), QStringList{path}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorded("winamp"), QStringList { path }, 10000);
 
     QTest::mouseClick(Control<QCheckBox>(*form_, "Check3"), Qt::LeftButton);
     QVERIFY(!Control<QCheckBox>(*form_, "Check2")->isChecked());
     QVERIFY(ClickEntry(file1, QStringLiteral("song.spc"), true));
-    QTRY_COMPARE_WITH_TIMEOUT(recorded("zdspc"), QStringList{path}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorded("zdspc"), QStringList { path }, 10000);
 
     QTest::mouseClick(Control<QCheckBox>(*form_, "Check2"), Qt::LeftButton);
     QVERIFY(!Control<QCheckBox>(*form_, "Check3")->isChecked());
@@ -115,12 +121,12 @@ void TestPlayerLaunch::returnStartsItToo()
     auto* file1 = Control<FileList>(*form_, "file1");
     QVERIFY(ClickEntry(file1, QStringLiteral("song.spc")));
     file1->setFocus();
-    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_A, Qt::Key_Escape})
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_A, Qt::Key_Escape })
         QTest::keyClick(file1, key);
     QCOMPARE(started, QStringList());
     QTest::keyClick(file1, Qt::Key_Return);
     QTest::keyClick(file1, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(started, (QStringList{QStringLiteral("winamp ") + path, QStringLiteral("winamp ") + path}));
+    QCOMPARE(started, (QStringList { QStringLiteral("winamp ") + path, QStringLiteral("winamp ") + path }));
 }
 
 void TestPlayerLaunch::noPlayerChosenStartsNothing()
@@ -142,7 +148,7 @@ void TestPlayerLaunch::oddPathArrivesAsOneArgument()
     const QString name = QStringLiteral("Mario & \"Luigi\" $HOME `id`; caf\u00e9 \u65e5\u672c.spc");
     const QString path = put(name);
     QVERIFY(ClickEntry(Control<FileList>(*form_, "file1"), name, true));
-    QTRY_COMPARE_WITH_TIMEOUT(recorded("winamp"), QStringList{path}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorded("winamp"), QStringList { path }, 10000);
 }
 
 QTEST_MAIN(TestPlayerLaunch)

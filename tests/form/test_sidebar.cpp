@@ -17,7 +17,11 @@ namespace {
 // Records the outer widths that the window takes while it slides.
 class WidthLog : public QObject {
 public:
-    explicit WidthLog(Form1& form) : form_(form) { form.installEventFilter(this); }
+    explicit WidthLog(Form1& form)
+        : form_(form)
+    {
+        form.installEventFilter(this);
+    }
     QList<int> widths;
     std::function<void(int step)> onStep;
 
@@ -36,7 +40,10 @@ private:
     Form1& form_;
 };
 
-int Pixels(int twips) { return qRound(twips / 15.0); }
+int Pixels(int twips)
+{
+    return qRound(twips / 15.0);
+}
 
 } // namespace
 
@@ -84,8 +91,9 @@ void TestSideBar::songListIsLoadedAtStartUp_data()
     QTest::newRow("empty") << true << QByteArray() << QString();
     QTest::newRow("CR LF lines") << true << QByteArray("Zelda 3\r\nMario World\r\n")
                                  << QStringLiteral("Zelda 3\nMario World\n");
-    QTest::newRow("code page 437") << true << QByteArray("Pok\x82mon \xc4\xc4 \xb0\xb1 Stra\xe1"
-                                                         "e")
+    QTest::newRow("code page 437") << true
+                                   << QByteArray("Pok\x82mon \xc4\xc4 \xb0\xb1 Stra\xe1"
+                                                 "e")
                                    << QStringLiteral("Pok\u00e9mon \u2500\u2500 \u2591\u2592 Stra\u00dfe");
 }
 
@@ -192,14 +200,14 @@ void TestSideBar::logoShowsTheAboutBox()
     });
 
     // Corners of the logo area (2280, 3000, 1575 x 975 twips) and its middle.
-    for (const QPoint p : {QPoint(153, 201), QPoint(256, 264), QPoint(204, 232)})
+    for (const QPoint p : { QPoint(153, 201), QPoint(256, 264), QPoint(204, 232) })
         ClickAt(form, p);
     QCOMPARE(shown.size(), 3);
     QVERIFY(shown.first().startsWith(QStringLiteral("About Verrowin v1.2|")));
     QVERIFY(shown.first().endsWith(QStringLiteral("  for new versions")));
 
     // The artwork around it.
-    for (const QPoint p : {QPoint(150, 230), QPoint(204, 198), QPoint(259, 230), QPoint(330, 260)})
+    for (const QPoint p : { QPoint(150, 230), QPoint(204, 198), QPoint(259, 230), QPoint(330, 260) })
         ClickAt(form, p);
     QCOMPARE(shown.size(), 3);
 }

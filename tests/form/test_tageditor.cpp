@@ -91,13 +91,20 @@ void TestTagEditor::showsTheLengthAsMinutesAndSeconds_data()
     QTest::addColumn<int>("minutesArrows"); // where each spinner then stands
     QTest::addColumn<int>("secondsArrows");
     // Every row first reads a file of 125 seconds (2:05) with the spinners at -2 and -5.
-    QTest::newRow("2:05") << 125 << "2" << "5" << -2 << -5;
-    QTest::newRow("60:59, the longest") << 3659 << "60" << "59" << -60 << -59;
-    QTest::newRow("62:05, too many minutes") << 3725 << "62" << "5" << -2 << -5;
-    QTest::newRow("0:00") << 0 << "0" << "0" << 0 << 0;
-    QTest::newRow("-30 seconds") << -30 << "0" << "-30" << 0 << -5;
-    QTest::newRow("-1:05, stored as FF BF") << -65 << "-1" << "-5" << -2 << -5;
-    QTest::newRow("stored 0xFFFF") << -1 << "0" << "-1" << 0 << -5;
+    QTest::newRow("2:05") << 125 << "2"
+                          << "5" << -2 << -5;
+    QTest::newRow("60:59, the longest") << 3659 << "60"
+                                        << "59" << -60 << -59;
+    QTest::newRow("62:05, too many minutes") << 3725 << "62"
+                                             << "5" << -2 << -5;
+    QTest::newRow("0:00") << 0 << "0"
+                          << "0" << 0 << 0;
+    QTest::newRow("-30 seconds") << -30 << "0"
+                                 << "-30" << 0 << -5;
+    QTest::newRow("-1:05, stored as FF BF") << -65 << "-1"
+                                            << "-5" << -2 << -5;
+    QTest::newRow("stored 0xFFFF") << -1 << "0"
+                                   << "-1" << 0 << -5;
 }
 
 void TestTagEditor::showsTheLengthAsMinutesAndSeconds()
@@ -235,7 +242,8 @@ void TestTagEditor::savesAtMostTwentyLatin1Characters_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("longer than 20") << QStringLiteral("Donkey Kong Country 2 - Stickerbush")
                                     << QByteArray("Donkey Kong Country ");
-    QTest::newRow("Latin-1") << QStringLiteral("Caf\u00e9 \u00c5ngstr\u00f6m") << QByteArray("Caf\xe9 \xc5ngstr\xf6m").leftJustified(20, ' ');
+    QTest::newRow("Latin-1") << QStringLiteral("Caf\u00e9 \u00c5ngstr\u00f6m")
+                             << QByteArray("Caf\xe9 \xc5ngstr\xf6m").leftJustified(20, ' ');
     QTest::newRow("outside Latin-1") << QStringLiteral("\u65e5\u672c \u20ac \U0001F3B5!")
                                      << QByteArray("?? ? ?!").leftJustified(20, ' ');
     QTest::newRow("empty") << QString() << QByteArray(20, ' ');
@@ -270,12 +278,12 @@ void TestTagEditor::saveWithoutAWritableFileChangesNothing()
     const QByteArray bytes = SpcBytes('1', 125, "Locked");
     const QString locked = put("locked.spc", bytes);
     select("locked.spc");
-    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+    if (QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), locked }) != 0)
         QSKIP("chattr +i is not available on this file system, so a read-only file cannot be made for root");
     QTest::mouseClick(Control<QCheckBox>(*form_, "Check1"), Qt::LeftButton);
     Control<QLineEdit>(*form_, "Text1")->setText(QStringLiteral("Changed"));
     save();
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), locked });
     QCOMPARE(ReadFile(locked), bytes);
 }
 
@@ -294,15 +302,15 @@ void TestTagEditor::listFollowsTheDisk()
     // Added and renamed behind the program's back: listed, the choice kept.
     QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("b.spc")), SpcBytes('1', 2)));
     QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("c.txt")), "not a sound file"));
-    QTRY_COMPARE(listed(), (QStringList{QStringLiteral("a.spc"), QStringLiteral("b.spc")}));
+    QTRY_COMPARE(listed(), (QStringList { QStringLiteral("a.spc"), QStringLiteral("b.spc") }));
     QVERIFY(QFile::rename(QDir(dir_.path()).filePath(QStringLiteral("b.spc")),
-                          QDir(dir_.path()).filePath(QStringLiteral("d.sp2"))));
-    QTRY_COMPARE(listed(), (QStringList{QStringLiteral("a.spc"), QStringLiteral("d.sp2")}));
+        QDir(dir_.path()).filePath(QStringLiteral("d.sp2"))));
+    QTRY_COMPARE(listed(), (QStringList { QStringLiteral("a.spc"), QStringLiteral("d.sp2") }));
     QCOMPARE(file1->FileName(), QStringLiteral("a.spc"));
 
     // The chosen file removed: no longer listed, and Save does not bring it back.
     QVERIFY(QFile::remove(a));
-    QTRY_COMPARE(listed(), QStringList{QStringLiteral("d.sp2")});
+    QTRY_COMPARE(listed(), QStringList { QStringLiteral("d.sp2") });
     QCOMPARE(file1->FileName(), QString());
     save();
     QVERIFY(!QFile::exists(a));
