@@ -4,7 +4,7 @@
 # Sourced, not run.
 
 VERROWIN_PACKAGES=(
-    cmake g++ ninja-build pkgconf
+    cmake g++ ninja-build pkgconf libgtest-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     fonts-dejavu-core fonts-liberation2
     xvfb xauth x11-utils python3-xlib
