@@ -30,7 +30,9 @@ class Plain : public QWidget {
 public:
     Plain()
     {
-        background_.load(QStringLiteral(":/background.bmp"));
+        // Converted once, as the window does with its artwork.
+        background_ = QPixmap::fromImage(
+            QImage(QStringLiteral(":/background.bmp")).convertToFormat(QImage::Format_RGB32));
         setFixedSize(372, 273);
         auto* songs = new QPlainTextEdit(this);
         songs->setGeometry(416, 8, 257, 249);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -127,11 +128,15 @@ Form1::Form1(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint);
     setFont(WindowFont());
-    background_.load(QStringLiteral(":/background.bmp"));
-    // Where the window is wider than the artwork (no frame), the rest takes
-    // the colour of the artwork's right edge.
-    if (!background_.isNull())
-        beyondArtwork_ = background_.toImage().pixelColor(background_.width() - 1, background_.height() / 2);
+    // The 256-colour artwork is converted once, so that no paint has to
+    // convert it again (each step of the side bar repaints it).
+    const QImage artwork(QStringLiteral(":/background.bmp"));
+    if (!artwork.isNull()) {
+        background_ = QPixmap::fromImage(artwork.convertToFormat(QImage::Format_RGB32));
+        // Where the window is wider than the artwork (no frame), the rest
+        // takes the colour of the artwork's right edge.
+        beyondArtwork_ = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
+    }
 
     createControls();
     setFixedSize(twips::ToPixels(DesignedWidth), twips::ToPixels(DesignedHeight));
