@@ -98,6 +98,8 @@ void TestForm1Startup::startsNarrowCentredAndCleared()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!Control<QLabel>(form, "Label4")->isVisible());
     QCOMPARE(form.windowTitle(), QStringLiteral("Verrowin v1.2"));
+    const QList<QSize> iconSizes = form.windowIcon().availableSizes();
+    QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(form.minimumSize(), form.maximumSize()); // the user cannot resize it
