@@ -254,8 +254,7 @@ void Form1::startUp()
     // The browser lists start at the current directory and its drive.
     const QString here = QDir::currentPath();
     Drive1->setDriveOf(here);
-    Dir1->setPath(here);
-    file1->setPath(Dir1->Path());
+    Dir1->setPath(here); // and so file1, through Dir1_Change
 
     if (const auto songs = LoadSongList(SongListFile))
         Text2->setPlainText(*songs);
@@ -277,14 +276,6 @@ int Form1::outerHeight() const
 {
     return twips::FromPixels(frameGeometry().height());
 }
-int Form1::outerLeft() const
-{
-    return twips::FromPixels(frameGeometry().x());
-}
-int Form1::outerTop() const
-{
-    return twips::FromPixels(frameGeometry().y());
-}
 
 void Form1::setOuterWidth(int twipsWidth)
 {
@@ -292,12 +283,17 @@ void Form1::setOuterWidth(int twipsWidth)
     setFixedSize(twips::ToPixels(twipsWidth) - frameExtra, height());
 }
 
+int Form1::centredLeft() const
+{
+    const QRect screenArea = screen()->geometry();
+    return screenArea.x() + twips::ToPixels((twips::FromPixels(screenArea.width()) - outerWidth()) / 2);
+}
+
 void Form1::centre()
 {
     const QRect screenArea = screen()->geometry();
-    const int left = (twips::FromPixels(screenArea.width()) - outerWidth()) / 2;
     const int top = (twips::FromPixels(screenArea.height()) - outerHeight()) / 2;
-    move(screenArea.x() + twips::ToPixels(left), screenArea.y() + twips::ToPixels(top));
+    move(centredLeft(), screenArea.y() + twips::ToPixels(top));
 }
 
 // ---- Painting and events ----------------------------------------------------
@@ -440,8 +436,8 @@ void Form1::Check4_Click()
     sliding_ = true;
     const QPointer<Form1> alive(this);
     const bool opening = Check4->isChecked();
-    for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth;
-         w += opening ? SlideStep : -SlideStep) {
+    const int step = opening ? SlideStep : -SlideStep;
+    for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth; w += step) {
         setOuterWidth(w);
         QCoreApplication::processEvents();
         if (!alive)
@@ -451,11 +447,8 @@ void Form1::Check4_Click()
             return;
         }
     }
-    if (opening) {
-        const QRect screenArea = screen()->geometry();
-        const int left = (twips::FromPixels(screenArea.width()) - outerWidth()) / 2;
-        move(screenArea.x() + twips::ToPixels(left), frameGeometry().y());
-    }
+    if (opening)
+        move(centredLeft(), frameGeometry().y()); // across the screen; the top stays
     sliding_ = false;
 }
 

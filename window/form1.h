@@ -37,11 +37,9 @@ public:
     // file is selected.
     QString SelectedPath() const;
 
-    // The window's outer size and place (caption and border included), in twips.
+    // The window's outer size (caption and border included), in twips.
     int outerWidth() const;
     int outerHeight() const;
-    int outerLeft() const;
-    int outerTop() const;
     void setOuterWidth(int twips);
 
     // Whether a side-bar animation is running.
@@ -55,6 +53,7 @@ private:
     void createControls();
     void startUp();
     void centre();
+    int centredLeft() const; // pixels: the left edge that centres the window across the screen
     Player chosenPlayer() const;
     std::array<std::pair<QCheckBox*, QLabel*>, 4> captionedBoxes() const;
 
