@@ -1,13 +1,13 @@
 // The file list in a directory of 100,000 files of which 10,000 match "*.SP?":
 // setPath until the list has painted, against the floor of reading the
-// directory with readdir and filtering the names with MatchesFilePattern,
+// directory with readdir and filtering the names with matchesFilePattern,
 // both measured in this run. The goal is at most three times the floor.
 //   filelist_bench [rounds]     (default 7; the platform is QT_QPA_PLATFORM's,
 //                                offscreen when unset)
 
-#include "filelist.h"
+#include "browser/filelist.h"
+#include "browser/filenamematch.h"
 #include "paintwatch.h"
-#include "filenamematch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +29,7 @@ constexpr auto Pattern = u"*.SP?";
 
 // One file in ten matches; the names mix upper and lower case so that the
 // sort has work to do.
-bool MakeFiles(const QString& directory)
+bool makeFiles(const QString& directory)
 {
     static const char* const matching[] = { "spc", "SPC", "sp1", "sp", "Sp2" };
     static const char* const other[] = { "txt", "spcx", "mp3", "s", "png", "SPC.bak", "dat", "ini", "nfo" };
@@ -47,7 +47,7 @@ bool MakeFiles(const QString& directory)
     return true;
 }
 
-qsizetype Floor(const QString& directory)
+qsizetype floorCount(const QString& directory)
 {
     QStringList names;
     DIR* dir = opendir(QFile::encodeName(directory).constData());
@@ -57,20 +57,20 @@ qsizetype Floor(const QString& directory)
         if (entry->d_name[0] == '.')
             continue;
         QString name = QFile::decodeName(entry->d_name);
-        if (MatchesFilePattern(name, Pattern))
+        if (matchesFilePattern(name, Pattern))
             names.append(std::move(name));
     }
     closedir(dir);
     return names.size();
 }
 
-double Median(std::vector<double> values)
+double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-double Milliseconds(const QElapsedTimer& clock)
+double milliseconds(const QElapsedTimer& clock)
 {
     return clock.nsecsElapsed() / 1e6;
 }
@@ -86,7 +86,7 @@ int main(int argc, char* argv[])
     QTemporaryDir temporary;
     const QString big = temporary.path() + QStringLiteral("/big");
     const QString empty = temporary.path() + QStringLiteral("/empty");
-    if (!temporary.isValid() || !QDir().mkpath(big) || !QDir().mkpath(empty) || !MakeFiles(big)) {
+    if (!temporary.isValid() || !QDir().mkpath(big) || !QDir().mkpath(empty) || !makeFiles(big)) {
         std::fprintf(stderr, "cannot make the test directory\n");
         return 1;
     }
@@ -97,15 +97,15 @@ int main(int argc, char* argv[])
     list.show();
     PaintWatch watch;
     list.viewport()->installEventFilter(&watch);
-    const qsizetype expected = Floor(big); // also fills the kernel's caches for both
+    const qsizetype expected = floorCount(big); // also fills the kernel's caches for both
 
     std::vector<double> floor;
     std::vector<double> filled;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer clock;
         clock.start();
-        const qsizetype found = Floor(big);
-        floor.push_back(Milliseconds(clock));
+        const qsizetype found = floorCount(big);
+        floor.push_back(milliseconds(clock));
 
         list.setPath(empty);
         watch.painted = false;
@@ -117,7 +117,7 @@ int main(int argc, char* argv[])
         list.setPath(big);
         while (!watch.painted)
             QCoreApplication::processEvents();
-        filled.push_back(Milliseconds(clock));
+        filled.push_back(milliseconds(clock));
 
         if (found != expected || list.model()->rowCount() != expected) {
             std::fprintf(stderr, "listed %lld files, expected %lld\n",
@@ -126,11 +126,11 @@ int main(int argc, char* argv[])
         }
     }
 
-    const double floorMedian = Median(floor);
-    const double filledMedian = Median(filled);
+    const double floorMedian = median(floor);
+    const double filledMedian = median(filled);
     std::printf("%d files, %lld matching \"*.SP?\", %d rounds (median, best)\n", FileCount,
         static_cast<long long>(expected), rounds);
-    std::printf("  floor: readdir + MatchesFilePattern   %8.1f ms  %8.1f ms\n", floorMedian,
+    std::printf("  floor: readdir + matchesFilePattern   %8.1f ms  %8.1f ms\n", floorMedian,
         *std::min_element(floor.begin(), floor.end()));
     std::printf("  FileList: setPath until painted     %8.1f ms  %8.1f ms\n", filledMedian,
         *std::min_element(filled.begin(), filled.end()));

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString SongList()
+QString songListText()
 {
     QString text;
     for (int i = 1; i <= 400; ++i)
@@ -31,27 +31,27 @@ public:
     Plain()
     {
         // Converted once, as the window does with its artwork.
-        background_ = QPixmap::fromImage(
+        m_background = QPixmap::fromImage(
             QImage(QStringLiteral(":/background.bmp")).convertToFormat(QImage::Format_RGB32));
         setFixedSize(372, 273);
         auto* songs = new QPlainTextEdit(this);
         songs->setGeometry(416, 8, 257, 249);
         songs->setLineWrapMode(QPlainTextEdit::NoWrap);
-        songs->setPlainText(SongList());
+        songs->setPlainText(songListText());
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, background_);
+        painter.drawPixmap(0, 0, m_background);
     }
 
 private:
-    QPixmap background_;
+    QPixmap m_background;
 };
 
-double TimeOpening(Form1& form)
+double timeOpening(Form1& form)
 {
     auto* box = form.findChild<QCheckBox*>(QStringLiteral("Check4"));
     QElapsedTimer clock;
@@ -62,16 +62,16 @@ double TimeOpening(Form1& form)
     return ms;
 }
 
-double TimePlainLoop(Plain& plain)
+double timePlainLoop(Plain& plain)
 {
     QElapsedTimer clock;
     clock.start();
     for (int w = 5580; w < 11070; w += 20) {
-        plain.setFixedSize(twips::ToPixels(w), plain.height());
+        plain.setFixedSize(twips::toPixels(w), plain.height());
         QCoreApplication::processEvents();
     }
     const double ms = clock.nsecsElapsed() / 1e6;
-    plain.setFixedSize(twips::ToPixels(5580), plain.height());
+    plain.setFixedSize(twips::toPixels(5580), plain.height());
     QCoreApplication::processEvents();
     return ms;
 }
@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     Form1 form;
-    form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(SongList());
+    form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(songListText());
     form.show();
     Plain plain;
     plain.show();
@@ -92,8 +92,8 @@ int main(int argc, char* argv[])
 
     double bestForm = 1e300, bestPlain = 1e300;
     for (int i = 0; i < rounds; ++i) {
-        bestPlain = std::min(bestPlain, TimePlainLoop(plain));
-        bestForm = std::min(bestForm, TimeOpening(form));
+        bestPlain = std::min(bestPlain, timePlainLoop(plain));
+        bestForm = std::min(bestForm, timeOpening(form));
     }
     std::printf("side bar opening, 275 steps, best of %d rounds (platform %s)\n", rounds,
         qPrintable(QGuiApplication::platformName()));

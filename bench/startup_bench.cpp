@@ -21,7 +21,7 @@
 namespace {
 
 // One measurement in this process: prints "microseconds peak-kilobytes".
-int MeasureOnce(bool real)
+int measureOnce(bool real)
 {
     QElapsedTimer clock;
     PaintWatch paint;
@@ -51,7 +51,7 @@ struct Figures {
     std::vector<double> megabytes;
 };
 
-double Median(std::vector<double> values)
+double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
 {
     if (argc == 2 && (qstrcmp(argv[1], "--form") == 0 || qstrcmp(argv[1], "--bare") == 0)) {
         QApplication app(argc, argv);
-        return MeasureOnce(qstrcmp(argv[1], "--form") == 0);
+        return measureOnce(qstrcmp(argv[1], "--form") == 0);
     }
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
@@ -85,8 +85,8 @@ int main(int argc, char* argv[])
             figures->megabytes.push_back(kilobytes / 1024.0);
         }
     }
-    const double formMs = Median(form.millis), bareMs = Median(bare.millis);
-    const double formMb = Median(form.megabytes), bareMb = Median(bare.megabytes);
+    const double formMs = median(form.millis), bareMs = median(bare.millis);
+    const double formMb = median(form.megabytes), bareMb = median(bare.megabytes);
     std::printf("start-up to first paint, median of %d fresh processes each\n", runs);
     std::printf("  bare widget (baseline): %8.2f ms  %7.1f MB peak\n", bareMs, bareMb);
     std::printf("  Form1:                  %8.2f ms  %7.1f MB peak\n", formMs, formMb);

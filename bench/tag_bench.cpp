@@ -42,8 +42,8 @@ public:
     explicit Files(std::size_t count)
     {
         const char* base = std::getenv("TMPDIR");
-        dir_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/verrowin-bench-XXXXXX";
-        if (::mkdtemp(dir_.data()) == nullptr) {
+        m_dir = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/verrowin-bench-XXXXXX";
+        if (::mkdtemp(m_dir.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);
         }
@@ -61,8 +61,8 @@ public:
             content.replace(titleOffset, title.size(), title);
             content[169] = static_cast<char>(60 + i % 120);
             content[170] = 0;
-            paths_.push_back(dir_ + "/song" + std::to_string(i) + ".sp" + digit);
-            const int fd = ::open(paths_.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            m_paths.push_back(m_dir + "/song" + std::to_string(i) + ".sp" + digit);
+            const int fd = ::open(m_paths.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0
                 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
                 std::perror("cannot write a benchmark file");
@@ -73,27 +73,27 @@ public:
     }
     ~Files()
     {
-        for (const auto& path : paths_)
+        for (const auto& path : m_paths)
             ::unlink(path.c_str());
-        ::rmdir(dir_.c_str());
+        ::rmdir(m_dir.c_str());
     }
     Files(const Files&) = delete;
     Files& operator=(const Files&) = delete;
-    const std::vector<std::string>& paths() const { return paths_; }
+    const std::vector<std::string>& paths() const { return m_paths; }
 
 private:
-    std::string dir_;
-    std::vector<std::string> paths_;
+    std::string m_dir;
+    std::vector<std::string> m_paths;
 };
 
-std::uint8_t TitlePosOf(const std::string& path)
+std::uint8_t titlePosOf(const std::string& path)
 {
     return path.back() == '3' ? tagfield::TitlePosV3 : tagfield::TitlePosV1V2;
 }
 
 volatile long sink; // keeps the loops' results alive
 
-long ReadTagPass(const std::vector<std::string>& paths)
+long readTagPass(const std::vector<std::string>& paths)
 {
     long sum = 0;
     for (const auto& path : paths) {
@@ -103,7 +103,7 @@ long ReadTagPass(const std::vector<std::string>& paths)
     return sum;
 }
 
-long ReadFloorPass(const std::vector<std::string>& paths)
+long readFloorPass(const std::vector<std::string>& paths)
 {
     long sum = 0;
     for (const auto& path : paths) {
@@ -125,14 +125,14 @@ long ReadFloorPass(const std::vector<std::string>& paths)
     return sum;
 }
 
-long WriteTagPass(const std::vector<std::string>& paths)
+long writeTagPass(const std::vector<std::string>& paths)
 {
     for (const auto& path : paths)
-        WriteTag(path, 3659, true, TitlePosOf(path), "Benchmark title");
+        WriteTag(path, 3659, true, titlePosOf(path), "Benchmark title");
     return 0;
 }
 
-long WriteFloorPass(const std::vector<std::string>& paths)
+long writeFloorPass(const std::vector<std::string>& paths)
 {
     static const char blanks[21] = "                    ";
     static const char title[] = "Benchmark title";
@@ -140,7 +140,7 @@ long WriteFloorPass(const std::vector<std::string>& paths)
         const int fd = ::open(path.c_str(), O_RDWR);
         if (fd < 0)
             continue;
-        const off_t titleOffset = TitlePosOf(path) - 1;
+        const off_t titleOffset = titlePosOf(path) - 1;
         long ok = ::pwrite(fd, "\x4B\x0E", 2, 169) == 2;
         ok &= ::pwrite(fd, "\0\0", 2, 174) == 2;
         ok &= ::pwrite(fd, "\x70\x10", 2, 172) == 2;
@@ -155,7 +155,7 @@ long WriteFloorPass(const std::vector<std::string>& paths)
 #ifdef VERROWIN_BENCH_GME
 long gmeFailures = 0;
 
-long PeerPass(const std::vector<std::string>& paths)
+long peerPass(const std::vector<std::string>& paths)
 {
     long sum = 0;
     for (const auto& path : paths) {
@@ -183,19 +183,19 @@ struct Kind {
     std::vector<double> seconds; // one entry per pass
 };
 
-double Best(const Kind& k)
+double best(const Kind& k)
 {
     return *std::min_element(k.seconds.begin(), k.seconds.end());
 }
 
-double Median(Kind k)
+double median(Kind k)
 {
     std::sort(k.seconds.begin(), k.seconds.end());
     return k.seconds[k.seconds.size() / 2];
 }
 
 // Runs the kinds' passes in turns and prints files per second for each.
-void Measure(std::vector<Kind>& kinds, const std::vector<std::string>& paths, int repetitions)
+void measure(std::vector<Kind>& kinds, const std::vector<std::string>& paths, int repetitions)
 {
     for (auto& k : kinds) // warm-up: caches filled, pages faulted in
         sink = sink + k.pass(paths);
@@ -210,13 +210,13 @@ void Measure(std::vector<Kind>& kinds, const std::vector<std::string>& paths, in
     }
     const auto n = static_cast<double>(paths.size());
     for (const auto& k : kinds) {
-        std::printf("  %-28s %10.0f files/s best  (%10.0f median)  %6.2f us/file\n", k.name, n / Best(k),
-            n / Median(k), Best(k) / n * 1e6);
+        std::printf("  %-28s %10.0f files/s best  (%10.0f median)  %6.2f us/file\n", k.name, n / best(k),
+            n / median(k), best(k) / n * 1e6);
     }
 }
 
 // The median over the repetitions of measured's time / floor's time.
-double PairedRatio(const Kind& measured, const Kind& floor)
+double pairedRatio(const Kind& measured, const Kind& floor)
 {
     std::vector<double> ratios;
     for (std::size_t r = 0; r < measured.seconds.size(); ++r)
@@ -225,12 +225,12 @@ double PairedRatio(const Kind& measured, const Kind& floor)
     return ratios[ratios.size() / 2];
 }
 
-void Ratio(const char* what, const Kind& measured, const Kind& floor, double goal)
+void printRatio(const char* what, const Kind& measured, const Kind& floor, double goal)
 {
-    const double paired = PairedRatio(measured, floor);
+    const double paired = pairedRatio(measured, floor);
     std::printf("  %s: %.3fx its floor's time (median of paired passes; best/best %.3fx, median/median "
                 "%.3fx); goal %.2fx: %s\n",
-        what, paired, Best(measured) / Best(floor), Median(measured) / Median(floor), goal,
+        what, paired, best(measured) / best(floor), median(measured) / median(floor), goal,
         paired <= goal ? "met" : "MISSED");
 }
 
@@ -250,15 +250,15 @@ int main(int argc, char** argv)
 
     std::printf("Reading, %d passes of %zu files each:\n", repetitions, count);
     std::vector<Kind> reads
-        = { { "open + 3 preads + close", ReadFloorPass, {} }, { "ReadTag", ReadTagPass, {} } };
+        = { { "open + 3 preads + close", readFloorPass, {} }, { "ReadTag", readTagPass, {} } };
 #ifdef VERROWIN_BENCH_GME
-    reads.push_back({ "libgme info-only open", PeerPass, {} });
+    reads.push_back({ "libgme info-only open", peerPass, {} });
 #endif
-    Measure(reads, paths, repetitions);
-    Ratio("ReadTag", reads[1], reads[0], 1.25);
+    measure(reads, paths, repetitions);
+    printRatio("ReadTag", reads[1], reads[0], 1.25);
 #ifdef VERROWIN_BENCH_GME
     std::printf("  libgme: %.2fx the floor's time, ReadTag %.2fx as fast (medians of paired passes)%s\n",
-        PairedRatio(reads[2], reads[0]), PairedRatio(reads[2], reads[1]),
+        pairedRatio(reads[2], reads[0]), pairedRatio(reads[2], reads[1]),
         gmeFailures > 0 ? "; some files were refused by libgme" : "");
 #else
     std::printf("  (built without libgme: no peer figure)\n");
@@ -266,8 +266,8 @@ int main(int argc, char** argv)
 
     std::printf("Writing, %d passes of %zu files each:\n", repetitions, count);
     std::vector<Kind> writes
-        = { { "open + 5 pwrites + close", WriteFloorPass, {} }, { "WriteTag", WriteTagPass, {} } };
-    Measure(writes, paths, repetitions);
-    Ratio("WriteTag", writes[1], writes[0], 1.15);
+        = { { "open + 5 pwrites + close", writeFloorPass, {} }, { "WriteTag", writeTagPass, {} } };
+    measure(writes, paths, repetitions);
+    printRatio("WriteTag", writes[1], writes[0], 1.15);
     return 0;
 }

@@ -34,12 +34,12 @@ namespace {
 
 using Bytes = std::string;
 
-void RemoveScratch();
+void removeScratch();
 
-[[noreturn]] void Fail(const char* what)
+[[noreturn]] void fail(const char* what)
 {
     std::fprintf(stderr, "tag fuzz: %s\n", what);
-    RemoveScratch(); // libFuzzer keeps the input itself
+    removeScratch(); // libFuzzer keeps the input itself
     std::abort();
 }
 
@@ -53,11 +53,11 @@ struct Scratch {
         const char* base = std::getenv("TMPDIR");
         dir = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/verrowin-fuzz-XXXXXX";
         if (::mkdtemp(dir.data()) == nullptr)
-            Fail("cannot make a temporary directory");
+            fail("cannot make a temporary directory");
         file = dir + "/input.spc";
     }
-    ~Scratch() { Remove(); }
-    void Remove() const
+    ~Scratch() { remove(); }
+    void remove() const
     {
         ::unlink(file.c_str());
         ::rmdir(dir.c_str());
@@ -66,41 +66,41 @@ struct Scratch {
 
 const Scratch* liveScratch = nullptr;
 
-void RemoveScratch()
+void removeScratch()
 {
     if (liveScratch != nullptr)
-        liveScratch->Remove();
+        liveScratch->remove();
 }
 
-const Scratch& TheScratch()
+const Scratch& theScratch()
 {
     static const Scratch scratch;
     liveScratch = &scratch;
     return scratch;
 }
 
-void Store(const std::string& path, const Bytes& content)
+void store(const std::string& path, const Bytes& content)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        Fail("cannot create the temporary file");
+        fail("cannot create the temporary file");
     std::size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            Fail("cannot write the temporary file");
+            fail("cannot write the temporary file");
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
 }
 
-Bytes Load(const std::string& path)
+Bytes load(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        Fail("cannot open the temporary file again");
+        fail("cannot open the temporary file again");
     Bytes content;
     char buffer[8192];
     for (;;) {
@@ -108,7 +108,7 @@ Bytes Load(const std::string& path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            Fail("cannot read the temporary file");
+            fail("cannot read the temporary file");
         if (n == 0)
             break;
         content.append(buffer, static_cast<std::size_t>(n));
@@ -118,7 +118,7 @@ Bytes Load(const std::string& path)
 }
 
 // The lowest free descriptor: it grows when a call leaves one open.
-int LowestFreeDescriptor()
+int lowestFreeDescriptor()
 {
     const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (fd >= 0)
@@ -128,7 +128,7 @@ int LowestFreeDescriptor()
 
 // What a reading of content must give: a field is read only when all of its
 // bytes are there; title bytes past the end stay blanks.
-TagReading ModelRead(const Bytes& content, std::uint8_t titlePos)
+TagReading modelRead(const Bytes& content, std::uint8_t titlePos)
 {
     TagReading r { {}, titlePos, Bytes(tagfield::TitleSize, ' '), 0 };
     const unsigned char version = content.size() > 31 ? static_cast<unsigned char>(content[31]) : 0;
@@ -149,7 +149,7 @@ TagReading ModelRead(const Bytes& content, std::uint8_t titlePos)
 
 // The file after a write: nothing at all below 176 bytes; otherwise each
 // write in turn, each skipped whole if it would reach past the end.
-Bytes ModelWrite(
+Bytes modelWrite(
     Bytes content, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos, std::string_view title)
 {
     if (content.size() < tagfield::MinTaggedSize)
@@ -170,14 +170,14 @@ Bytes ModelWrite(
     return content;
 }
 
-bool Same(const TagReading& a, const TagReading& b)
+bool same(const TagReading& a, const TagReading& b)
 {
     return a.VersionLabel == b.VersionLabel && a.TitlePos == b.TitlePos && a.Title == b.Title
         && a.Seconds == b.Seconds;
 }
 
 // True when offset lies in one of the fields a write may touch.
-bool InWrittenField(std::size_t offset, std::uint8_t titlePos)
+bool inWrittenField(std::size_t offset, std::uint8_t titlePos)
 {
     if (offset == 169 || offset == 170 || (offset >= 172 && offset < 176))
         return true;
@@ -211,34 +211,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view title = input.substr(header, byte(4) % 32);
     const Bytes content(input.substr(header + title.size()));
 
-    const std::string& path = TheScratch().file;
-    Store(path, content);
-    static const int lowestFree = LowestFreeDescriptor();
+    const std::string& path = theScratch().file;
+    store(path, content);
+    static const int lowestFree = lowestFreeDescriptor();
 
-    if (!Same(ReadTag(path, titlePos), ModelRead(content, titlePos)))
-        Fail("the reading differs from the file's bytes");
+    if (!same(ReadTag(path, titlePos), modelRead(content, titlePos)))
+        fail("the reading differs from the file's bytes");
 
     WriteTag(path, seconds, fadeOn, titlePos, title);
-    const Bytes after = Load(path);
+    const Bytes after = load(path);
     if (after.size() != content.size())
-        Fail("the write changed the file's length");
+        fail("the write changed the file's length");
     for (std::size_t i = 0; i < content.size(); ++i) {
-        if (after[i] != content[i] && !InWrittenField(i, titlePos))
-            Fail("the write changed a byte outside its fields");
+        if (after[i] != content[i] && !inWrittenField(i, titlePos))
+            fail("the write changed a byte outside its fields");
     }
-    if (after != ModelWrite(content, seconds, fadeOn, titlePos, title))
-        Fail("the written fields hold other bytes than written");
+    if (after != modelWrite(content, seconds, fadeOn, titlePos, title))
+        fail("the written fields hold other bytes than written");
 
     const TagReading reading = ReadTag(path, titlePos);
-    if (!Same(reading, ModelRead(after, titlePos)))
-        Fail("the reading after the write differs from the file's bytes");
+    if (!same(reading, modelRead(after, titlePos)))
+        fail("the reading after the write differs from the file's bytes");
     // A title at an odd position may cover the length field it follows.
     const bool titleOverLength
         = titlePos != 0 && titlePos - 1u < 171 && titlePos - 1u + tagfield::TitleSize > 169;
     if (after.size() >= tagfield::MinTaggedSize && !titleOverLength && reading.Seconds != seconds)
-        Fail("the reading after the write has other seconds than written");
+        fail("the reading after the write has other seconds than written");
 
-    if (LowestFreeDescriptor() != lowestFree)
-        Fail("a descriptor was left open");
+    if (lowestFreeDescriptor() != lowestFree)
+        fail("a descriptor was left open");
     return 0;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-ProcessStarter& CustomStarter()
+ProcessStarter& customStarter()
 {
     static ProcessStarter starter;
     return starter;
@@ -14,14 +14,14 @@ ProcessStarter& CustomStarter()
 
 // The player inherits our working directory rather than the file's folder: it is given the full path,
 // and a folder that is gone or unreadable must not keep it from starting.
-bool StartDetached(const QString& program, const QStringList& arguments)
+bool startDetached(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
 }
 
 // The names to look for, in order. Outside Windows the players are usually installed under a
 // lower-case name without ".exe"; the exact name goes first, so that it wins anywhere on PATH.
-QStringList CandidateNames(const QString& program)
+QStringList candidateNames(const QString& program)
 {
     QStringList names { program };
 #ifndef Q_OS_WIN
@@ -34,7 +34,7 @@ QStringList CandidateNames(const QString& program)
 
 } // namespace
 
-QString PlayerProgramName(Player player)
+QString playerProgramName(Player player)
 {
     switch (player) {
     case Player::Winamp:
@@ -49,18 +49,18 @@ QString PlayerProgramName(Player player)
 
 QString PlayerCommand(Player player, const QString& path)
 {
-    const QString program = PlayerProgramName(player);
+    const QString program = playerProgramName(player);
     if (program.isEmpty())
         return {};
     return program + QLatin1String(" \"") + path + QLatin1Char('"');
 }
 
-QString FindPlayer(Player player)
+QString findPlayer(Player player)
 {
-    const QString program = PlayerProgramName(player);
+    const QString program = playerProgramName(player);
     if (program.isEmpty())
         return {};
-    for (const QString& name : CandidateNames(program)) {
+    for (const QString& name : candidateNames(program)) {
         const QString found = QStandardPaths::findExecutable(name);
         if (!found.isEmpty())
             return found;
@@ -68,17 +68,17 @@ QString FindPlayer(Player player)
     return {};
 }
 
-bool StartPlayer(Player player, const QString& path)
+bool startPlayer(Player player, const QString& path)
 {
-    const QString program = FindPlayer(player);
+    const QString program = findPlayer(player);
     if (program.isEmpty())
         return false;
     const QStringList arguments { path };
-    const ProcessStarter& starter = CustomStarter();
-    return starter ? starter(program, arguments) : StartDetached(program, arguments);
+    const ProcessStarter& starter = customStarter();
+    return starter ? starter(program, arguments) : startDetached(program, arguments);
 }
 
-void SetProcessStarter(ProcessStarter starter)
+void setProcessStarter(ProcessStarter starter)
 {
-    CustomStarter() = std::move(starter);
+    customStarter() = std::move(starter);
 }

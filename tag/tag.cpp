@@ -14,37 +14,36 @@ namespace {
 class File {
 public:
     explicit File(int fd)
-        : fd_(fd)
+        : m_fd(fd)
     {
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     File(File&& other) noexcept
-        : fd_(other.fd_)
+        : m_fd(other.m_fd)
     {
-        other.fd_ = -1;
+        other.m_fd = -1;
     }
     File& operator=(File&&) = delete;
     ~File()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    explicit operator bool() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    explicit operator bool() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
 
 private:
-    int fd_;
+    int m_fd;
 };
 
 // Opens a regular file (or a link to one) without creating, truncating or
 // blocking, and refuses anything else before a byte of it is read or written.
 // The type is checked once, on the descriptor: a stat() of the path first
-// would cost a second path lookup on every call (a third of ReadTag's time)
-// and still leave a gap in which the path could change. O_NONBLOCK keeps a
-// FIFO from waiting for its other end and O_NOCTTY keeps a terminal from
-// becoming ours; such files are closed again untouched.
-File OpenRegular(const std::filesystem::path& path, int access, struct stat& info)
+// would cost a second path lookup on every call and still leave a gap in
+// which the path could change. O_NONBLOCK keeps a FIFO from waiting for its other end and O_NOCTTY keeps a
+// terminal from becoming ours; such files are closed again untouched.
+File openRegular(const std::filesystem::path& path, int access, struct stat& info)
 {
     int fd;
     do {
@@ -57,7 +56,7 @@ File OpenRegular(const std::filesystem::path& path, int access, struct stat& inf
 }
 
 // Reads exactly size bytes at offset; false when not all of them are there.
-bool ReadAt(const File& file, void* buffer, std::size_t size, std::uint64_t offset)
+bool readAt(const File& file, void* buffer, std::size_t size, std::uint64_t offset)
 {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
@@ -73,7 +72,7 @@ bool ReadAt(const File& file, void* buffer, std::size_t size, std::uint64_t offs
 }
 
 // Reads up to size bytes at offset and returns how many arrived.
-std::size_t ReadSomeAt(const File& file, char* buffer, std::size_t size, std::uint64_t offset)
+std::size_t readSomeAt(const File& file, char* buffer, std::size_t size, std::uint64_t offset)
 {
     std::size_t done = 0;
     while (done < size) {
@@ -89,7 +88,7 @@ std::size_t ReadSomeAt(const File& file, char* buffer, std::size_t size, std::ui
 
 // Writes size bytes at offset, but only when all of them lie inside the
 // file's current length: a tag write never grows a file.
-void WriteAt(
+void writeAt(
     const File& file, std::uint64_t fileSize, const void* buffer, std::size_t size, std::uint64_t offset)
 {
     if (offset + size > fileSize)
@@ -106,7 +105,7 @@ void WriteAt(
     }
 }
 
-std::array<unsigned char, 2> LittleEndian16(std::uint16_t value)
+std::array<unsigned char, 2> littleEndian16(std::uint16_t value)
 {
     return { static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>(value >> 8) };
 }
@@ -119,15 +118,15 @@ TagReading ReadTag(const std::filesystem::path& path, std::uint8_t titlePos)
     unsigned char version = 0;
 
     struct stat info { };
-    const File file = OpenRegular(path, O_RDONLY, info);
+    const File file = openRegular(path, O_RDONLY, info);
     if (!file)
         return reading;
 
     unsigned char byte = 0;
-    if (ReadAt(file, &byte, 1, tagfield::VersionOffset))
+    if (readAt(file, &byte, 1, tagfield::VersionOffset))
         version = byte;
     std::array<unsigned char, 2> length {};
-    if (ReadAt(file, length.data(), length.size(), tagfield::LengthOffset))
+    if (readAt(file, length.data(), length.size(), tagfield::LengthOffset))
         reading.Seconds = static_cast<std::int16_t>(static_cast<std::uint16_t>(length[0] | (length[1] << 8)));
 
     switch (version) {
@@ -149,7 +148,7 @@ TagReading ReadTag(const std::filesystem::path& path, std::uint8_t titlePos)
 
     // Title bytes beyond the end of a short file stay blanks.
     if (reading.TitlePos != 0)
-        ReadSomeAt(file, reading.Title.data(), tagfield::TitleSize, reading.TitlePos - 1u);
+        readSomeAt(file, reading.Title.data(), tagfield::TitleSize, reading.TitlePos - 1u);
     return reading;
 }
 
@@ -157,19 +156,19 @@ void WriteTag(const std::filesystem::path& path, std::int16_t seconds, bool fade
     std::string_view title)
 {
     struct stat info { };
-    const File file = OpenRegular(path, O_RDWR, info);
+    const File file = openRegular(path, O_RDWR, info);
     if (!file)
         return;
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size < tagfield::MinTaggedSize)
         return;
 
-    const auto length = LittleEndian16(static_cast<std::uint16_t>(seconds));
-    WriteAt(file, size, length.data(), length.size(), tagfield::LengthOffset);
-    const auto fadeHigh = LittleEndian16(0);
-    WriteAt(file, size, fadeHigh.data(), fadeHigh.size(), tagfield::FadeHighOffset);
-    const auto fadeLow = LittleEndian16(fadeOn ? tagfield::FadeOnMilliseconds : 0);
-    WriteAt(file, size, fadeLow.data(), fadeLow.size(), tagfield::FadeLowOffset);
+    const auto length = littleEndian16(static_cast<std::uint16_t>(seconds));
+    writeAt(file, size, length.data(), length.size(), tagfield::LengthOffset);
+    const auto fadeHigh = littleEndian16(0);
+    writeAt(file, size, fadeHigh.data(), fadeHigh.size(), tagfield::FadeHighOffset);
+    const auto fadeLow = littleEndian16(fadeOn ? tagfield::FadeOnMilliseconds : 0);
+    writeAt(file, size, fadeLow.data(), fadeLow.size(), tagfield::FadeLowOffset);
 
     if (titlePos != 0) {
         const std::uint64_t offset = titlePos - 1u;
@@ -178,9 +177,9 @@ void WriteTag(const std::filesystem::path& path, std::int16_t seconds, bool fade
             b.fill(' ');
             return b;
         }();
-        WriteAt(file, size, blanks.data(), blanks.size(), offset);
+        writeAt(file, size, blanks.data(), blanks.size(), offset);
         const std::string_view head = title.substr(0, tagfield::TitleSize);
         if (!head.empty())
-            WriteAt(file, size, head.data(), head.size(), offset);
+            writeAt(file, size, head.data(), head.size(), offset);
     }
 }

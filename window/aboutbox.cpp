@@ -3,35 +3,35 @@
 #include <QMessageBox>
 
 namespace {
-AboutPresenter& Presenter()
+AboutPresenter& customPresenter()
 {
     static AboutPresenter presenter;
     return presenter;
 }
 } // namespace
 
-QString AboutText()
+QString aboutText()
 {
     return QStringLiteral(VERROWIN_HOMEPAGE "  for new versions");
 }
 
-QString AboutTitle()
+QString aboutTitle()
 {
     return QStringLiteral("About Verrowin v1.2");
 }
 
-void SetAboutPresenter(AboutPresenter presenter)
+void setAboutPresenter(AboutPresenter presenter)
 {
-    Presenter() = std::move(presenter);
+    customPresenter() = std::move(presenter);
 }
 
-void ShowAboutBox(QWidget* parent)
+void showAboutBox(QWidget* parent)
 {
-    if (Presenter()) {
-        Presenter()(parent, AboutTitle(), AboutText());
+    if (customPresenter()) {
+        customPresenter()(parent, aboutTitle(), aboutText());
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, AboutTitle(), AboutText(), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, aboutTitle(), aboutText(), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("AboutBox"));
     box.exec();
 }

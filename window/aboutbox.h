@@ -6,12 +6,12 @@
 class QWidget;
 
 // The About message: the home page address followed by "  for new versions".
-QString AboutText();
-QString AboutTitle();
+QString aboutText();
+QString aboutTitle();
 
 // Shows the modal About box (OK only, no icon) and waits until it is closed.
-void ShowAboutBox(QWidget* parent);
+void showAboutBox(QWidget* parent);
 
 // Test seam: replaces the box with a function that gets (parent, title, text).
 using AboutPresenter = std::function<void(QWidget*, const QString&, const QString&)>;
-void SetAboutPresenter(AboutPresenter presenter);
+void setAboutPresenter(AboutPresenter presenter);

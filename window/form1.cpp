@@ -1,16 +1,16 @@
 #include "form1.h"
 
 #include "aboutbox.h"
-#include "clickarea.h"
-#include "dirlist.h"
-#include "drivelist.h"
-#include "filelist.h"
+#include "browser/dirlist.h"
+#include "browser/drivelist.h"
+#include "browser/filelist.h"
+#include "browser/selectedpath.h"
 #include "player.h"
-#include "selectedpath.h"
 #include "songlist.h"
-#include "spinner.h"
 #include "tag.h"
 #include "twips.h"
+#include "widgets/clickarea.h"
+#include "widgets/spinner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,7 +55,7 @@ const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
 
 // The first of the wanted families that the system has, so that fonts are
 // not searched for by fallback on every use.
-QString InstalledFamily(std::initializer_list<const char*> wanted, const QString& otherwise)
+QString installedFamily(std::initializer_list<const char*> wanted, const QString& otherwise)
 {
     for (const char* family : wanted) {
         if (QFontDatabase::hasFamily(QLatin1String(family)))
@@ -64,9 +64,9 @@ QString InstalledFamily(std::initializer_list<const char*> wanted, const QString
     return otherwise;
 }
 
-QFont WindowFont(bool bold = false)
+QFont windowFont(bool bold = false)
 {
-    static const QString family = InstalledFamily(
+    static const QString family = installedFamily(
         { "MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans" },
         QFont().family());
     QFont font(family);
@@ -75,7 +75,7 @@ QFont WindowFont(bool bold = false)
     return font;
 }
 
-QFont SongListFont()
+QFont songListFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (QFontDatabase::hasFamily(QStringLiteral("Terminal")))
@@ -84,14 +84,14 @@ QFont SongListFont()
     return font;
 }
 
-std::filesystem::path ToFsPath(const QString& path)
+std::filesystem::path toFsPath(const QString& path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 // The first 20 characters of a title as single bytes: characters outside
 // Latin-1 become '?'.
-std::string TitleBytes(const QString& title)
+std::string titleBytes(const QString& title)
 {
     std::string bytes;
     for (const char32_t c : title.toUcs4()) {
@@ -103,17 +103,17 @@ std::string TitleBytes(const QString& title)
 }
 
 // The title as read, up to its first NUL.
-QString TitleText(const std::string& title)
+QString titleText(const std::string& title)
 {
     const auto end = title.find('\0');
     return QString::fromLatin1(
         title.data(), static_cast<qsizetype>(end == std::string::npos ? title.size() : end));
 }
 
-template <typename W> W* Place(W* widget, const char* name, int left, int top, int width, int height)
+template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(twips::ToPixels(left, top, width, height));
+    widget->setGeometry(twips::toPixels(left, top, width, height));
     return widget;
 }
 
@@ -127,20 +127,21 @@ Form1::Form1(QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/verrowin.ico")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint);
-    setFont(WindowFont());
+    setFont(windowFont());
     // The 256-colour artwork is converted once, so that no paint has to
     // convert it again (each step of the side bar repaints it).
+    m_beyondArtwork = CheckBoxGround;
     const QImage artwork(QStringLiteral(":/background.bmp"));
     if (!artwork.isNull()) {
-        background_ = QPixmap::fromImage(artwork.convertToFormat(QImage::Format_RGB32));
+        m_background = QPixmap::fromImage(artwork.convertToFormat(QImage::Format_RGB32));
         // Where the window is wider than the artwork (no frame), the rest
         // takes the colour of the artwork's right edge.
-        beyondArtwork_ = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
+        m_beyondArtwork = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
     }
 
     createControls();
-    setFixedSize(twips::ToPixels(DesignedWidth), twips::ToPixels(DesignedHeight));
-    move(twips::ToPixels(DesignedLeft), twips::ToPixels(DesignedTop));
+    setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
+    move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
     startUp();
 }
 
@@ -148,16 +149,16 @@ void Form1::createControls()
 {
     auto label = [this](const char* name, const QString& text, int left, int top, int width, int height,
                      bool bold = false) {
-        auto* l = Place(new QLabel(text, this), name, left, top, width, height);
+        auto* l = place(new QLabel(text, this), name, left, top, width, height);
         QPalette palette = l->palette();
         palette.setColor(QPalette::WindowText, LabelText);
         l->setPalette(palette);
         if (bold)
-            l->setFont(WindowFont(true));
+            l->setFont(windowFont(true));
         return l;
     };
     auto checkBox = [this](const char* name, int left, int top) {
-        auto* box = Place(new QCheckBox(this), name, left, top, 230, 255);
+        auto* box = place(new QCheckBox(this), name, left, top, 230, 255);
         box->setAutoFillBackground(true);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, CheckBoxGround);
@@ -165,47 +166,47 @@ void Form1::createControls()
         return box;
     };
 
-    file1 = Place(new FileList(this), "file1", 120, 120, 2775, 1590);
-    Dir1 = Place(new DirList(this), "Dir1", 3000, 120, 2295, 1605);
-    Combo1 = Place(new QComboBox(this), "Combo1", 120, 1800, 2775, 315);
+    file1 = place(new FileList(this), "file1", 120, 120, 2775, 1590);
+    Dir1 = place(new DirList(this), "Dir1", 3000, 120, 2295, 1605);
+    Combo1 = place(new QComboBox(this), "Combo1", 120, 1800, 2775, 315);
     Combo1->setEditable(false);
-    Drive1 = Place(new DriveList(this), "Drive1", 3000, 1800, 2295, 315);
+    Drive1 = place(new DriveList(this), "Drive1", 3000, 1800, 2295, 315);
 
-    Text1 = Place(new QLineEdit(this), "Text1", 120, 2160, 2190, 285);
+    Text1 = place(new QLineEdit(this), "Text1", 120, 2160, 2190, 285);
     Label4 = label("Label4", QStringLiteral("VER"), 2400, 2160, 735, 255);
     Label4->hide();
-    Command3 = Place(new QPushButton(QStringLiteral("Save"), this), "Command3", 3120, 2280, 855, 375);
+    Command3 = place(new QPushButton(QStringLiteral("Save"), this), "Command3", 3120, 2280, 855, 375);
     Check4 = checkBox("Check4", 4080, 2280);
     Label7 = label("Label7", QStringLiteral("Side Bar"), 4320, 2305, 1215, 255);
 
-    Text7 = Place(new QLineEdit(QStringLiteral("0"), this), "Text7", 120, 2520, 375, 375);
+    Text7 = place(new QLineEdit(QStringLiteral("0"), this), "Text7", 120, 2520, 375, 375);
     Text7->setReadOnly(true);
-    VScroll1 = Place(new Spinner(this), "VScroll1", 480, 2520, 255, 375);
+    VScroll1 = place(new Spinner(this), "VScroll1", 480, 2520, 255, 375);
     VScroll1->setRange(-60, 0);
-    Text8 = Place(new QLineEdit(QStringLiteral("0"), this), "Text8", 840, 2520, 375, 375);
+    Text8 = place(new QLineEdit(QStringLiteral("0"), this), "Text8", 840, 2520, 375, 375);
     Text8->setReadOnly(true);
-    VScroll2 = Place(new Spinner(this), "VScroll2", 1200, 2520, 255, 375);
+    VScroll2 = place(new Spinner(this), "VScroll2", 1200, 2520, 255, 375);
     VScroll2->setRange(-59, 0);
     Check1 = checkBox("Check1", 1560, 2520);
     Label3 = label("Label3", QStringLiteral("Song Fade Out"), 1800, 2530, 1215, 255);
     Label1 = label("Label1", QStringLiteral("Mins"), 120, 2925, 495, 255, true);
     Label2 = label("Label2", QStringLiteral("Seconds"), 840, 2925, 735, 255, true);
 
-    Image1 = Place(new ClickArea(this), "Image1", 2280, 3000, 1575, 975);
+    Image1 = place(new ClickArea(this), "Image1", 2280, 3000, 1575, 975);
 
     Check2 = checkBox("Check2", 120, 3360);
     Label5 = label("Label5", QStringLiteral("Play in Winamp"), 360, 3375, 1215, 255);
     Check3 = checkBox("Check3", 120, 3600);
     Label6 = label("Label6", QStringLiteral("Play in ZD-spc"), 360, 3615, 1215, 255);
 
-    Text2 = Place(new QPlainTextEdit(this), "Text2", 6240, 120, 3855, 3735);
+    Text2 = place(new QPlainTextEdit(this), "Text2", 6240, 120, 3855, 3735);
     Text2->setReadOnly(true);
     Text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->viewport()->setCursor(Qt::ArrowCursor);
-    Text2->setFont(SongListFont());
+    Text2->setFont(songListFont());
     {
         QPalette palette = Text2->palette();
         palette.setColor(QPalette::Base, SongListGround);
@@ -256,7 +257,7 @@ void Form1::startUp()
     Drive1->setDriveOf(here);
     Dir1->setPath(here); // and so file1, through Dir1_Change
 
-    if (const auto songs = LoadSongList(SongListFile))
+    if (const auto songs = loadSongList(SongListFile))
         Text2->setPlainText(*songs);
     setOuterWidth(ClosedWidth);
     centre();
@@ -270,30 +271,30 @@ void Form1::startUp()
 
 int Form1::outerWidth() const
 {
-    return twips::FromPixels(frameGeometry().width());
+    return twips::fromPixels(frameGeometry().width());
 }
 int Form1::outerHeight() const
 {
-    return twips::FromPixels(frameGeometry().height());
+    return twips::fromPixels(frameGeometry().height());
 }
 
 void Form1::setOuterWidth(int twipsWidth)
 {
     const int frameExtra = frameGeometry().width() - width();
-    setFixedSize(twips::ToPixels(twipsWidth) - frameExtra, height());
+    setFixedSize(twips::toPixels(twipsWidth) - frameExtra, height());
 }
 
 int Form1::centredLeft() const
 {
     const QRect screenArea = screen()->geometry();
-    return screenArea.x() + twips::ToPixels((twips::FromPixels(screenArea.width()) - outerWidth()) / 2);
+    return screenArea.x() + twips::toPixels((twips::fromPixels(screenArea.width()) - outerWidth()) / 2);
 }
 
 void Form1::centre()
 {
     const QRect screenArea = screen()->geometry();
-    const int top = (twips::FromPixels(screenArea.height()) - outerHeight()) / 2;
-    move(centredLeft(), screenArea.y() + twips::ToPixels(top));
+    const int top = (twips::fromPixels(screenArea.height()) - outerHeight()) / 2;
+    move(centredLeft(), screenArea.y() + twips::toPixels(top));
 }
 
 // ---- Painting and events ----------------------------------------------------
@@ -301,8 +302,8 @@ void Form1::centre()
 void Form1::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), beyondArtwork_);
-    painter.drawPixmap(0, 0, background_);
+    painter.fillRect(rect(), m_beyondArtwork);
+    painter.drawPixmap(0, 0, m_background);
 }
 
 // A click on the label beside a check box is a click on the box.
@@ -333,13 +334,13 @@ std::array<std::pair<QCheckBox*, QLabel*>, 4> Form1::captionedBoxes() const
 
 QString Form1::SelectedPath() const
 {
-    return JoinSelectedPath(Dir1->Path(), file1->FileName());
+    return joinSelectedPath(Dir1->Path(), file1->FileName());
 }
 
 void Form1::Drive1_Change(const QString& drive)
 {
     // A drive that cannot be entered leaves the lists where they were.
-    if (!Dir1->setPath(Drive1->CurrentDirectoryOf(drive)))
+    if (!Dir1->setPath(Drive1->currentDirectoryOf(drive)))
         Drive1->setDriveOf(Dir1->Path());
 }
 
@@ -363,11 +364,11 @@ void Form1::Combo1_Click()
 
 void Form1::File1_Click()
 {
-    const TagReading reading = ReadTag(ToFsPath(SelectedPath()), TitlePos);
+    const TagReading reading = ReadTag(toFsPath(SelectedPath()), TitlePos);
     if (!reading.VersionLabel.empty())
         Label4->setText(QString::fromStdString(reading.VersionLabel));
     TitlePos = reading.TitlePos;
-    Text1->setText(TitleText(reading.Title));
+    Text1->setText(titleText(reading.Title));
     Text7->setText(QString::number(reading.Seconds / 60));
     Text8->setText(QString::number(reading.Seconds % 60));
     VScroll1->setValue(-Text7->text().toInt());
@@ -388,7 +389,7 @@ void Form1::VScroll2_Change()
 
 void Form1::Command3_Click()
 {
-    WriteTag(ToFsPath(SelectedPath()), SongLength, Check1->isChecked(), TitlePos, TitleBytes(Text1->text()));
+    WriteTag(toFsPath(SelectedPath()), SongLength, Check1->isChecked(), TitlePos, titleBytes(Text1->text()));
 }
 
 // ---- Player launch ------------------------------------------------------------
@@ -414,12 +415,12 @@ void Form1::Check3_Click()
 
 void Form1::File1_DblClick()
 {
-    StartPlayer(chosenPlayer(), SelectedPath());
+    startPlayer(chosenPlayer(), SelectedPath());
 }
 
 void Form1::File1_KeyDown()
 {
-    StartPlayer(chosenPlayer(), SelectedPath());
+    startPlayer(chosenPlayer(), SelectedPath());
 }
 
 // ---- Song list side bar ---------------------------------------------------------
@@ -428,12 +429,12 @@ void Form1::Check4_Click()
 {
     // A click while the window is sliding is refused, so that the box always
     // tells the way the window went last.
-    if (sliding_) {
+    if (m_sliding) {
         const QSignalBlocker blocker(Check4);
         Check4->setChecked(!Check4->isChecked());
         return;
     }
-    sliding_ = true;
+    m_sliding = true;
     const QPointer<Form1> alive(this);
     const bool opening = Check4->isChecked();
     const int step = opening ? SlideStep : -SlideStep;
@@ -443,18 +444,18 @@ void Form1::Check4_Click()
         if (!alive)
             return;
         if (!isVisible()) { // closed in the middle: no step on a closed window
-            sliding_ = false;
+            m_sliding = false;
             return;
         }
     }
     if (opening)
         move(centredLeft(), frameGeometry().y()); // across the screen; the top stays
-    sliding_ = false;
+    m_sliding = false;
 }
 
 // ---- About box ----------------------------------------------------------------
 
 void Form1::Image1_Click()
 {
-    ShowAboutBox(this);
+    showAboutBox(this);
 }

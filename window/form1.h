@@ -43,7 +43,7 @@ public:
     void setOuterWidth(int twips);
 
     // Whether a side-bar animation is running.
-    bool isSliding() const { return sliding_; }
+    bool isSliding() const { return m_sliding; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,8 +73,8 @@ private:
     void Check4_Click();
     void Image1_Click();
 
-    QPixmap background_;
-    QColor beyondArtwork_ = QColor(0x00, 0x40, 0x40);
+    QPixmap m_background;
+    QColor m_beyondArtwork;
 
     DriveList* Drive1 = nullptr;
     DirList* Dir1 = nullptr;
@@ -103,5 +103,5 @@ private:
     std::int16_t SongLength = 0; // seconds
     std::uint8_t TitlePos = 0; // counted from 1; 0 = no title field known
 
-    bool sliding_ = false;
+    bool m_sliding = false;
 };

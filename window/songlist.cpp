@@ -16,10 +16,8 @@ namespace {
 
 // A song list is a few kilobytes. The two bounds keep a stray large or
 // binary file from stalling the start-up; the file itself is never changed.
-// QPlainTextEdit takes about 0.5 s to show 10 MiB of short lines and 7 s for
-// 100 MiB, and it lays out and paints a line whole, on every repaint: about
-// 140 ms for a line of 1 MiB. Within the bounds the worst files measured
-// took 60 ms to show and 5 ms to repaint.
+// QPlainTextEdit's time to show a text grows with its size, and it lays out
+// and paints a line whole on every repaint, so a very long line is split.
 constexpr qint64 MaxBytes = 1024 * 1024; // the rest of a longer file is ignored
 constexpr qsizetype MaxLineLength = 1024; // a longer line goes on in the next one
 
@@ -54,7 +52,7 @@ constexpr std::array<char16_t, 128> HighGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, // F8 °∙·√ⁿ²■ (no-break space)
 };
 
-constexpr char16_t Glyph(unsigned char byte)
+constexpr char16_t glyphOf(unsigned char byte)
 {
     if (byte < 0x20)
         return LowGlyphs[byte];
@@ -66,7 +64,7 @@ constexpr char16_t Glyph(unsigned char byte)
 }
 
 // The first maxBytes bytes of a regular file, or nothing.
-std::optional<QByteArray> ReadHead(const QString& fileName, qint64 maxBytes)
+std::optional<QByteArray> readHead(const QString& fileName, qint64 maxBytes)
 {
 #ifdef Q_OS_UNIX
     // Opened without blocking, so that a FIFO does not wait for a writer,
@@ -96,16 +94,16 @@ std::optional<QByteArray> ReadHead(const QString& fileName, qint64 maxBytes)
 
 } // namespace
 
-std::optional<QString> LoadSongList(const QString& fileName)
+std::optional<QString> loadSongList(const QString& fileName)
 {
-    const std::optional<QByteArray> bytes = ReadHead(fileName, MaxBytes);
+    const std::optional<QByteArray> bytes = readHead(fileName, MaxBytes);
     if (!bytes)
         return std::nullopt;
     QString text;
     text.reserve(bytes->size());
     qsizetype lineLength = 0;
     for (const char byte : *bytes) {
-        const char16_t glyph = Glyph(static_cast<unsigned char>(byte));
+        const char16_t glyph = glyphOf(static_cast<unsigned char>(byte));
         if (glyph == u'\r' || glyph == u'\n') {
             lineLength = 0;
         } else if (++lineLength > MaxLineLength) {

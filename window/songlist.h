@@ -8,4 +8,4 @@
 // as a blank). Line breaks are kept; a line longer than 1024 characters goes
 // on in the next one, so that no single line makes the panel slow to paint.
 // nullopt when the file is missing, not a regular file, or cannot be read.
-std::optional<QString> LoadSongList(const QString& fileName);
+std::optional<QString> loadSongList(const QString& fileName);

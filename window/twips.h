@@ -13,19 +13,19 @@ namespace twips {
 inline constexpr int PerPixel = 15;
 
 // Rounds to the nearest pixel (halves away from zero).
-constexpr int ToPixels(int twips)
+constexpr int toPixels(int twips)
 {
     return twips >= 0 ? (twips + PerPixel / 2) / PerPixel : -((-twips + PerPixel / 2) / PerPixel);
 }
 
-constexpr int FromPixels(int pixels)
+constexpr int fromPixels(int pixels)
 {
     return pixels * PerPixel;
 }
 
-inline QRect ToPixels(int left, int top, int width, int height)
+inline QRect toPixels(int left, int top, int width, int height)
 {
-    return QRect(ToPixels(left), ToPixels(top), ToPixels(width), ToPixels(height));
+    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
 
 } // namespace twips

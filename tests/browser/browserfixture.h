@@ -10,18 +10,18 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
-inline bool MakeFile(const QString& path)
+inline bool makeFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly);
 }
 
-inline bool MakeDir(const QString& path)
+inline bool makeDir(const QString& path)
 {
     return QDir().mkpath(path);
 }
 
-inline bool MakeLink(const QString& target, const QString& link)
+inline bool makeLink(const QString& target, const QString& link)
 {
     return symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
@@ -48,7 +48,7 @@ private:
 
 // The events of a real double-click: press, release, double-click, release.
 // QTest::mouseDClick alone sends only the third.
-inline void DoubleClick(QWidget* viewport, QPoint at)
+inline void doubleClick(QWidget* viewport, QPoint at)
 {
     QTest::mousePress(viewport, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);

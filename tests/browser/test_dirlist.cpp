@@ -1,5 +1,5 @@
+#include "browser/dirlist.h"
 #include "browserfixture.h"
-#include "dirlist.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 namespace {
-QStringList RowTexts(const DirList& list)
+QStringList rowTexts(const DirList& list)
 {
     QStringList texts;
     for (int row = 0; row < list.count(); ++row)
@@ -17,13 +17,13 @@ QStringList RowTexts(const DirList& list)
     return texts;
 }
 
-QListWidgetItem* RowNamed(const DirList& list, const QString& text)
+QListWidgetItem* rowNamed(const DirList& list, const QString& text)
 {
     const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.last();
 }
 
-bool CanOpenDirectory(const QString& path)
+bool canOpenDirectory(const QString& path)
 {
     DIR* dir = opendir(QFile::encodeName(path).constData());
     if (dir)
@@ -66,10 +66,10 @@ void TestDirList::init()
     QVERIFY(m_tree->isValid());
     m_root = QDir::cleanPath(QDir(m_tree->path()).canonicalPath());
     for (const char* name : { "alpha/inner", "Beta", "gamma", ".hidden" })
-        QVERIFY(MakeDir(m_root + u'/' + QLatin1String(name)));
-    QVERIFY(MakeFile(m_root + QStringLiteral("/file.txt")));
-    QVERIFY(MakeLink(QStringLiteral("alpha"), m_root + QStringLiteral("/link")));
-    QVERIFY(MakeLink(QStringLiteral("nowhere"), m_root + QStringLiteral("/dangling")));
+        QVERIFY(makeDir(m_root + u'/' + QLatin1String(name)));
+    QVERIFY(makeFile(m_root + QStringLiteral("/file.txt")));
+    QVERIFY(makeLink(QStringLiteral("alpha"), m_root + QStringLiteral("/link")));
+    QVERIFY(makeLink(QStringLiteral("nowhere"), m_root + QStringLiteral("/dangling")));
 }
 
 void TestDirList::cleanup()
@@ -79,10 +79,10 @@ void TestDirList::cleanup()
 
 void TestDirList::openRowByDoubleClick(DirList& list, const QString& text)
 {
-    QListWidgetItem* item = RowNamed(list, text);
+    QListWidgetItem* item = rowNamed(list, text);
     QVERIFY2(item, qPrintable(text));
     const QRect rect = list.visualItemRect(item);
-    DoubleClick(list.viewport(), rect.center());
+    doubleClick(list.viewport(), rect.center());
 }
 
 void TestDirList::listsAncestorsThenSubdirectories()
@@ -97,7 +97,7 @@ void TestDirList::listsAncestorsThenSubdirectories()
     // Case-insensitive order; the link to a directory is one; hidden, files and dangling links are not.
     expected += { QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("gamma"),
         QStringLiteral("link") };
-    QCOMPARE(RowTexts(list), expected);
+    QCOMPARE(rowTexts(list), expected);
     QCOMPARE(list.currentRow(), current);
     QVERIFY(list.item(current)->isSelected());
     QCOMPARE(list.selectedItems().size(), 1);
@@ -124,7 +124,7 @@ void TestDirList::opensARow()
     if (key == 0) {
         openRowByDoubleClick(list, QStringLiteral("Beta"));
     } else {
-        list.setCurrentItem(RowNamed(list, QStringLiteral("Beta")));
+        list.setCurrentItem(rowNamed(list, QStringLiteral("Beta")));
         QTest::keyClick(&list, Qt::Key(key), modifiers);
     }
 
@@ -144,7 +144,7 @@ void TestDirList::opensAnAncestor()
 
     QCOMPARE(list.Path(), m_root + QStringLiteral("/alpha"));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(RowTexts(list).last(), QStringLiteral("inner"));
+    QCOMPARE(rowTexts(list).last(), QStringLiteral("inner"));
 }
 
 void TestDirList::samePathChangesNothing_data()
@@ -188,13 +188,13 @@ void TestDirList::refusesWhatCannotBeListed()
 
     DirList list;
     QVERIFY(list.setPath(m_root + QStringLiteral("/alpha")));
-    const QStringList rows = RowTexts(list);
+    const QStringList rows = rowTexts(list);
     QVERIFY(QDir(m_root + QStringLiteral("/gamma")).removeRecursively());
     QSignalSpy changed(&list, &DirList::pathChanged);
 
     QVERIFY(!list.setPath(target.isEmpty() ? target : m_root + u'/' + target));
     QCOMPARE(list.Path(), m_root + QStringLiteral("/alpha"));
-    QCOMPARE(RowTexts(list), rows);
+    QCOMPARE(rowTexts(list), rows);
     QCOMPARE(changed.size(), 0);
     // Still usable.
     QVERIFY(list.setPath(m_root));
@@ -204,7 +204,7 @@ void TestDirList::refusesWhatCannotBeListed()
 void TestDirList::refusesAnUnreadableDirectory()
 {
     const QString locked = m_root + QStringLiteral("/locked");
-    QVERIFY(MakeDir(locked));
+    QVERIFY(makeDir(locked));
     QVERIFY(QFile::setPermissions(m_root,
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
             | QFile::ReadGroup | QFile::ExeGroup));
@@ -215,9 +215,9 @@ void TestDirList::refusesAnUnreadableDirectory()
     QSignalSpy changed(&list, &DirList::pathChanged);
     {
         AsUnprivilegedUser unprivileged;
-        if (!CanOpenDirectory(m_root))
+        if (!canOpenDirectory(m_root))
             QSKIP("The temporary folder cannot be reached by an unprivileged user here");
-        if (CanOpenDirectory(locked))
+        if (canOpenDirectory(locked))
             QSKIP("This process reads directories whatever their mode bits");
         QVERIFY(!list.setPath(locked));
     }
@@ -251,8 +251,8 @@ void TestDirList::vanishedSubdirectoryLeavesTheList()
     openRowByDoubleClick(list, QStringLiteral("gamma"));
     QCOMPARE(list.Path(), m_root);
     QCOMPARE(changed.size(), 0);
-    QVERIFY(!RowNamed(list, QStringLiteral("gamma")));
-    QVERIFY(RowNamed(list, QStringLiteral("Beta")));
+    QVERIFY(!rowNamed(list, QStringLiteral("gamma")));
+    QVERIFY(rowNamed(list, QStringLiteral("Beta")));
 }
 
 void TestDirList::vanishedCurrentDirectoryMovesUp()

@@ -1,5 +1,5 @@
-#include "drivelist.h"
-#include "volumes.h"
+#include "browser/drivelist.h"
+#include "browser/volumes.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -52,7 +52,7 @@ void TestDriveList::volumeKinds()
     QFETCH(QByteArray, type);
     QFETCH(QString, mountPoint);
     QFETCH(bool, listed);
-    QCOMPARE(IsUserVolume(type, mountPoint), listed);
+    QCOMPARE(isUserVolume(type, mountPoint), listed);
 }
 
 void TestDriveList::mountPointOfAPath_data()
@@ -76,7 +76,7 @@ void TestDriveList::mountPointOfAPath()
     QFETCH(QString, mountPoint);
     const QStringList mounts { QStringLiteral("/"), QStringLiteral("/media/usb/inner"),
         QStringLiteral("/media/usb"), QStringLiteral("/mnt") };
-    QCOMPARE(MountPointOf(mounts, path), mountPoint);
+    QCOMPARE(mountPointOf(mounts, path), mountPoint);
 }
 
 void TestDriveList::listsTheRoot()
@@ -103,7 +103,7 @@ void TestDriveList::setDriveOfIsSilent()
     QSignalSpy changed(&drives, &DriveList::driveChanged);
 
     drives.setDriveOf(QStringLiteral("/some/deep/path"));
-    QCOMPARE(drives.Drive(), MountPointOf(mountPoints, QStringLiteral("/some/deep/path")));
+    QCOMPARE(drives.Drive(), mountPointOf(mountPoints, QStringLiteral("/some/deep/path")));
     for (const QString& mountPoint : mountPoints) {
         drives.setDriveOf(mountPoint + QStringLiteral("/x/y"));
         QCOMPARE(drives.Drive(), mountPoint);
@@ -139,16 +139,16 @@ void TestDriveList::remembersADirectoryPerDrive()
     DriveList drives;
     drives.setDriveOf(deep);
     const QString drive = drives.Drive();
-    QCOMPARE(drives.CurrentDirectoryOf(drive), drive);
+    QCOMPARE(drives.currentDirectoryOf(drive), drive);
 
     drives.rememberDirectory(deep + QStringLiteral("/"));
-    QCOMPARE(drives.CurrentDirectoryOf(drive), deep);
-    QCOMPARE(drives.CurrentDirectoryOf(QStringLiteral("/media/not-mounted")),
+    QCOMPARE(drives.currentDirectoryOf(drive), deep);
+    QCOMPARE(drives.currentDirectoryOf(QStringLiteral("/media/not-mounted")),
         QStringLiteral("/media/not-mounted"));
 
     // What has gone gives way to what is left of it.
     QVERIFY(QDir(root + QStringLiteral("/a")).removeRecursively());
-    QCOMPARE(drives.CurrentDirectoryOf(drive), root);
+    QCOMPARE(drives.currentDirectoryOf(drive), root);
 }
 
 QTEST_MAIN(TestDriveList)

@@ -1,12 +1,12 @@
+#include "browser/filelist.h"
 #include "browserfixture.h"
-#include "filelist.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-QStringList Rows(const FileList& list)
+QStringList rows(const FileList& list)
 {
     QStringList rows;
     for (int row = 0; row < list.model()->rowCount(); ++row)
@@ -14,7 +14,7 @@ QStringList Rows(const FileList& list)
     return rows;
 }
 
-QPoint CentreOfRow(const FileList& list, int row)
+QPoint centreOfRow(const FileList& list, int row)
 {
     return list.visualRect(list.model()->index(row, 0)).center();
 }
@@ -69,14 +69,14 @@ void TestFileList::cleanup()
 void TestFileList::showFixture(FileList& list)
 {
     for (const char* name : { "b.spc", "A.SPC", "c.sp1", "d.txt" })
-        QVERIFY(MakeFile(m_path + u'/' + QLatin1String(name)));
+        QVERIFY(makeFile(m_path + u'/' + QLatin1String(name)));
     list.setPattern(QStringLiteral("*.SP?"));
     QVERIFY(list.setPath(m_path));
     list.resize(200, 200);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     list.setFocus();
-    QCOMPARE(Rows(list),
+    QCOMPARE(rows(list),
         QStringList({ QStringLiteral("A.SPC"), QStringLiteral("b.spc"), QStringLiteral("c.sp1") }));
 }
 
@@ -109,63 +109,63 @@ void TestFileList::listsMatchingRegularFiles()
     QFETCH(bool, listed);
 
     const QString path = m_path + u'/' + name;
-    QVERIFY(MakeDir(m_path + QStringLiteral("/sub")));
-    QVERIFY(MakeFile(m_path + QStringLiteral("/target")));
+    QVERIFY(makeDir(m_path + QStringLiteral("/sub")));
+    QVERIFY(makeFile(m_path + QStringLiteral("/target")));
     switch (entry) {
     case Entry::File:
-        QVERIFY(MakeFile(path));
+        QVERIFY(makeFile(path));
         break;
     case Entry::Directory:
-        QVERIFY(MakeDir(path));
+        QVERIFY(makeDir(path));
         break;
     case Entry::LinkToFile:
-        QVERIFY(MakeLink(QStringLiteral("target"), path));
+        QVERIFY(makeLink(QStringLiteral("target"), path));
         break;
     case Entry::LinkToDirectory:
-        QVERIFY(MakeLink(QStringLiteral("sub"), path));
+        QVERIFY(makeLink(QStringLiteral("sub"), path));
         break;
     case Entry::DanglingLink:
-        QVERIFY(MakeLink(QStringLiteral("nowhere"), path));
+        QVERIFY(makeLink(QStringLiteral("nowhere"), path));
         break;
     }
 
     FileList list;
     list.setPattern(QStringLiteral("*.SP?"));
     QVERIFY(list.setPath(m_path));
-    QCOMPARE(Rows(list), listed ? QStringList(name) : QStringList());
+    QCOMPARE(rows(list), listed ? QStringList(name) : QStringList());
 }
 
 void TestFileList::sortsWithoutRegardToCase()
 {
     for (const char* name : { "b.spc", "C.spc", "a.SPC", "B.spc" })
-        QVERIFY(MakeFile(m_path + u'/' + QLatin1String(name)));
+        QVERIFY(makeFile(m_path + u'/' + QLatin1String(name)));
     FileList list;
     list.setPattern(QStringLiteral("*.SP?"));
     QVERIFY(list.setPath(m_path));
     // Names that differ only in case stand together, upper case first.
-    QCOMPARE(Rows(list),
+    QCOMPARE(rows(list),
         QStringList({ QStringLiteral("a.SPC"), QStringLiteral("B.spc"), QStringLiteral("b.spc"),
             QStringLiteral("C.spc") }));
 }
 
 void TestFileList::newPatternListsAgain()
 {
-    QVERIFY(MakeFile(m_path + QStringLiteral("/a.spc")));
-    QVERIFY(MakeFile(m_path + QStringLiteral("/b.txt")));
+    QVERIFY(makeFile(m_path + QStringLiteral("/a.spc")));
+    QVERIFY(makeFile(m_path + QStringLiteral("/b.txt")));
     FileList list;
     list.setPattern(QStringLiteral("*.SP?"));
     QVERIFY(list.setPath(m_path));
-    QCOMPARE(Rows(list), QStringList(QStringLiteral("a.spc")));
+    QCOMPARE(rows(list), QStringList(QStringLiteral("a.spc")));
     list.setPattern(QStringLiteral("*.TXT"));
     QCOMPARE(list.Pattern(), QStringLiteral("*.TXT"));
-    QCOMPARE(Rows(list), QStringList(QStringLiteral("b.txt")));
+    QCOMPARE(rows(list), QStringList(QStringLiteral("b.txt")));
 }
 
 void TestFileList::pathRules()
 {
-    QVERIFY(MakeDir(m_path + QStringLiteral("/sub")));
-    QVERIFY(MakeFile(m_path + QStringLiteral("/a.spc")));
-    QVERIFY(MakeFile(m_path + QStringLiteral("/sub/b.spc")));
+    QVERIFY(makeDir(m_path + QStringLiteral("/sub")));
+    QVERIFY(makeFile(m_path + QStringLiteral("/a.spc")));
+    QVERIFY(makeFile(m_path + QStringLiteral("/sub/b.spc")));
     FileList list;
     list.setPattern(QStringLiteral("*.SP?"));
     QVERIFY(list.setPath(m_path));
@@ -178,20 +178,20 @@ void TestFileList::pathRules()
     QVERIFY(!list.setPath(m_path + QStringLiteral("/a.spc")));
     QCOMPARE(changed.size(), 0);
     QCOMPARE(list.Path(), m_path);
-    QCOMPARE(Rows(list), QStringList(QStringLiteral("a.spc")));
+    QCOMPARE(rows(list), QStringList(QStringLiteral("a.spc")));
 
     QVERIFY(list.setPath(m_path + QStringLiteral("/sub/")));
     QCOMPARE(list.Path(), m_path + QStringLiteral("/sub"));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toString(), m_path + QStringLiteral("/sub"));
-    QCOMPARE(Rows(list), QStringList(QStringLiteral("b.spc")));
+    QCOMPARE(rows(list), QStringList(QStringLiteral("b.spc")));
 
     // The directory vanishes under the list: it shows nothing and still moves on.
     QVERIFY(QDir(m_path + QStringLiteral("/sub")).removeRecursively());
     list.refresh();
-    QCOMPARE(Rows(list), QStringList());
+    QCOMPARE(rows(list), QStringList());
     QVERIFY(list.setPath(m_path));
-    QCOMPARE(Rows(list), QStringList(QStringLiteral("a.spc")));
+    QCOMPARE(rows(list), QStringList(QStringLiteral("a.spc")));
 }
 
 void TestFileList::noFileNameUntilChosen()
@@ -209,10 +209,10 @@ void TestFileList::noFileNameUntilChosen()
     QCOMPARE(list.FileName(), list.currentIndex().data().toString());
     QCOMPARE(selected.size(), 1);
 
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
     // A new directory drops the choice.
-    QVERIFY(MakeDir(m_path + QStringLiteral("/sub")));
+    QVERIFY(makeDir(m_path + QStringLiteral("/sub")));
     QVERIFY(list.setPath(m_path + QStringLiteral("/sub")));
     QCOMPARE(list.FileName(), QString());
 }
@@ -223,12 +223,12 @@ void TestFileList::clickChoosesAFile()
     showFixture(list);
     QSignalSpy selected(&list, &FileList::fileSelected);
 
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QCOMPARE(selected.size(), 1);
     QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QCOMPARE(selected.size(), 2);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 2));
     QCOMPARE(selected.size(), 3);
     QCOMPARE(list.FileName(), QStringLiteral("c.sp1"));
 
@@ -238,11 +238,11 @@ void TestFileList::clickChoosesAFile()
     QCOMPARE(list.FileName(), QStringLiteral("c.sp1"));
 
     // Press on one file, let go on another: the selection followed the mouse.
-    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 0));
-    QMouseEvent move(QEvent::MouseMove, CentreOfRow(list, 1),
-        list.viewport()->mapToGlobal(CentreOfRow(list, 1)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 0));
+    QMouseEvent move(QEvent::MouseMove, centreOfRow(list, 1),
+        list.viewport()->mapToGlobal(centreOfRow(list, 1)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list.viewport(), &move);
-    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
     QCOMPARE(selected.size(), 4);
 }
@@ -251,11 +251,11 @@ void TestFileList::choiceIsNeverDropped()
 {
     FileList list;
     showFixture(list);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QSignalSpy selected(&list, &FileList::fileSelected);
 
-    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, CentreOfRow(list, 2));
-    QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, CentreOfRow(list, 2));
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, centreOfRow(list, 2));
+    QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, centreOfRow(list, 2));
     QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
     QCOMPARE(selected.size(), 0);
 
@@ -263,9 +263,9 @@ void TestFileList::choiceIsNeverDropped()
     QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
     QCOMPARE(selected.size(), 0);
 
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, CentreOfRow(list, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(list, 1));
     QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
-    QCOMPARE(selected.size(), 1); // a click on the chosen file, as without Control
+    QCOMPARE(selected.size(), 1); // a click on the chosen file, as without control
 }
 
 void TestFileList::keysMoveTheChoice_data()
@@ -292,7 +292,7 @@ void TestFileList::keysMoveTheChoice()
 
     FileList list;
     showFixture(list);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QSignalSpy selected(&list, &FileList::fileSelected);
     QTest::keyClick(&list, Qt::Key(key));
     QCOMPARE(list.FileName(), chosen);
@@ -306,13 +306,13 @@ void TestFileList::doubleClickActivates()
     QSignalSpy selected(&list, &FileList::fileSelected);
     QSignalSpy activated(&list, &FileList::fileActivated);
 
-    DoubleClick(list.viewport(), CentreOfRow(list, 2));
+    doubleClick(list.viewport(), centreOfRow(list, 2));
     QCOMPARE(activated.size(), 1);
     QCOMPARE(list.FileName(), QStringLiteral("c.sp1"));
     // The first click chooses the file; the second half of the double-click does not choose it again.
     QCOMPARE(selected.size(), 1);
 
-    DoubleClick(list.viewport(), QPoint(5, list.viewport()->height() - 5));
+    doubleClick(list.viewport(), QPoint(5, list.viewport()->height() - 5));
     QCOMPARE(activated.size(), 1);
     QCOMPARE(list.FileName(), QStringLiteral("c.sp1"));
 }
@@ -338,7 +338,7 @@ void TestFileList::returnKeys()
 
     FileList list;
     showFixture(list);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 0));
     QSignalSpy returned(&list, &FileList::returnPressed);
     QSignalSpy viewActivated(&list, &QAbstractItemView::activated);
     QSignalSpy fileActivated(&list, &FileList::fileActivated);
@@ -354,12 +354,12 @@ void TestFileList::refreshKeepsTheChoice()
 {
     FileList list;
     showFixture(list);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QSignalSpy selected(&list, &FileList::fileSelected);
 
-    QVERIFY(MakeFile(m_path + QStringLiteral("/a0.spc"))); // comes before the chosen one
+    QVERIFY(makeFile(m_path + QStringLiteral("/a0.spc"))); // comes before the chosen one
     list.refresh();
-    QCOMPARE(Rows(list).size(), 4);
+    QCOMPARE(rows(list).size(), 4);
     QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
     QCOMPARE(list.currentIndex().data().toString(), QStringLiteral("b.spc"));
     QCOMPARE(selected.size(), 0);
@@ -374,12 +374,12 @@ void TestFileList::refreshDropsADeletedFile()
 {
     FileList list;
     showFixture(list);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CentreOfRow(list, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QSignalSpy selected(&list, &FileList::fileSelected);
 
     QVERIFY(QFile::remove(m_path + QStringLiteral("/b.spc")));
     list.refresh();
-    QCOMPARE(Rows(list), QStringList({ QStringLiteral("A.SPC"), QStringLiteral("c.sp1") }));
+    QCOMPARE(rows(list), QStringList({ QStringLiteral("A.SPC"), QStringLiteral("c.sp1") }));
     QCOMPARE(list.FileName(), QString());
     QCOMPARE(selected.size(), 0);
 }

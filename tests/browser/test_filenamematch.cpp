@@ -1,4 +1,4 @@
-#include "filenamematch.h"
+#include "browser/filenamematch.h"
 
 #include <QTest>
 
@@ -36,7 +36,7 @@ void TestFileNameMatch::filter()
 {
     QFETCH(QString, name);
     QFETCH(bool, matches);
-    QCOMPARE(MatchesFilePattern(name, u"*.SP?"), matches);
+    QCOMPARE(matchesFilePattern(name, u"*.SP?"), matches);
 }
 
 void TestFileNameMatch::patterns_data()
@@ -74,7 +74,7 @@ void TestFileNameMatch::patterns()
     QFETCH(QString, name);
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
-    QCOMPARE(MatchesFilePattern(name, pattern), matches);
+    QCOMPARE(matchesFilePattern(name, pattern), matches);
 }
 
 QTEST_APPLESS_MAIN(TestFileNameMatch)

@@ -15,7 +15,7 @@
 // A sound file of size bytes (zero-filled, tail patterned so that stray
 // writes show) with a version digit, a length and a title at the offset the
 // digit implies (48 for '1'/'2', 78 for '3', none for others).
-inline QByteArray SpcBytes(char digit, qint16 seconds, const QByteArray& title = {}, int size = 66048)
+inline QByteArray spcBytes(char digit, qint16 seconds, const QByteArray& title = {}, int size = 66048)
 {
     QByteArray bytes(size, '\0');
     for (int i = 256; i < size; ++i)
@@ -34,19 +34,19 @@ inline QByteArray SpcBytes(char digit, qint16 seconds, const QByteArray& title =
     return bytes;
 }
 
-inline bool WriteFile(const QString& path, const QByteArray& bytes)
+inline bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-inline QByteArray ReadFile(const QString& path)
+inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-template <typename T> T* Control(const Form1& form, const char* name)
+template <typename T> T* control(const Form1& form, const char* name)
 {
     auto* control = form.findChild<T*>(QLatin1String(name));
     if (!control)
@@ -55,7 +55,7 @@ template <typename T> T* Control(const Form1& form, const char* name)
 }
 
 // Clicks the entry of a list view whose text is name; false when not listed.
-inline bool ClickEntry(QAbstractItemView* view, const QString& name, bool twice = false)
+inline bool clickEntry(QAbstractItemView* view, const QString& name, bool twice = false)
 {
     const auto matches
         = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
@@ -71,7 +71,7 @@ inline bool ClickEntry(QAbstractItemView* view, const QString& name, bool twice 
 }
 
 // Clicks the window at a point of its client area, on whatever control lies there.
-inline void ClickAt(QWidget& window, QPoint point)
+inline void clickAt(QWidget& window, QPoint point)
 {
     QWidget* target = window.childAt(point);
     if (!target)

@@ -1,12 +1,12 @@
 // The window as it stands after start-up, its controls' places, the coupling
 // of the browser lists and the selected file's path.
 
-#include "dirlist.h"
-#include "drivelist.h"
-#include "filelist.h"
+#include "browser/dirlist.h"
+#include "browser/drivelist.h"
+#include "browser/filelist.h"
+#include "browser/selectedpath.h"
 #include "formfixture.h"
-#include "selectedpath.h"
-#include "spinner.h"
+#include "widgets/spinner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,26 +39,26 @@ private slots:
     void artworkIsDrawnAtItsLogicalSize();
 
 private:
-    QTemporaryDir tree_;
-    QString startDir_;
+    QTemporaryDir m_tree;
+    QString m_startDir;
 };
 
 void TestForm1Startup::init()
 {
-    startDir_ = QDir::currentPath();
-    QVERIFY(tree_.isValid());
-    QDir root(tree_.path());
+    m_startDir = QDir::currentPath();
+    QVERIFY(m_tree.isValid());
+    QDir root(m_tree.path());
     QVERIFY(root.mkpath(QStringLiteral("Games/Zelda")));
     QVERIFY(root.mkpath(QStringLiteral("Games/Mario")));
     for (const char* name :
         { "b.spc", "A.SPC", "c.sp1", "notes.txt", "Games/Zelda/z1.spc", "Games/Zelda/z2.Sp2" })
-        QVERIFY(WriteFile(root.filePath(QLatin1String(name)), SpcBytes('1', 0)));
-    QVERIFY(QDir::setCurrent(tree_.path()));
+        QVERIFY(writeFile(root.filePath(QLatin1String(name)), spcBytes('1', 0)));
+    QVERIFY(QDir::setCurrent(m_tree.path()));
 }
 
 void TestForm1Startup::cleanup()
 {
-    QDir::setCurrent(startDir_);
+    QDir::setCurrent(m_startDir);
 }
 
 void TestForm1Startup::startsNarrowCentredAndCleared()
@@ -73,30 +73,30 @@ void TestForm1Startup::startsNarrowCentredAndCleared()
     QCOMPARE(form.frameGeometry().x(), screen.x() + qRound(left / 15.0));
     QCOMPARE(form.frameGeometry().y(), screen.y() + qRound(top / 15.0));
 
-    QVERIFY(Control<QCheckBox>(form, "Check2")->isChecked());
+    QVERIFY(control<QCheckBox>(form, "Check2")->isChecked());
     for (const char* name : { "Check1", "Check3", "Check4" })
-        QVERIFY2(!Control<QCheckBox>(form, name)->isChecked(), name);
-    QCOMPARE(Control<QLineEdit>(form, "Text7")->text(), QStringLiteral("0"));
-    QCOMPARE(Control<QLineEdit>(form, "Text8")->text(), QStringLiteral("0"));
-    QVERIFY(Control<QLineEdit>(form, "Text7")->isReadOnly());
-    QVERIFY(Control<QLineEdit>(form, "Text8")->isReadOnly());
-    QCOMPARE(Control<QLineEdit>(form, "Text1")->text(), QString());
+        QVERIFY2(!control<QCheckBox>(form, name)->isChecked(), name);
+    QCOMPARE(control<QLineEdit>(form, "Text7")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(form, "Text8")->text(), QStringLiteral("0"));
+    QVERIFY(control<QLineEdit>(form, "Text7")->isReadOnly());
+    QVERIFY(control<QLineEdit>(form, "Text8")->isReadOnly());
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QString());
     QCOMPARE(form.songLength(), 0);
     QCOMPARE(form.titlePos(), 0);
 
-    auto* combo = Control<QComboBox>(form, "Combo1");
+    auto* combo = control<QComboBox>(form, "Combo1");
     QCOMPARE(combo->count(), 1);
     QCOMPARE(combo->currentText(), QStringLiteral("*.SP? - SPC FILES"));
     QVERIFY(!combo->isEditable());
-    QCOMPARE(Control<FileList>(form, "file1")->Pattern(), QStringLiteral("*.SP?"));
+    QCOMPARE(control<FileList>(form, "file1")->Pattern(), QStringLiteral("*.SP?"));
 
     // The lists start here.
-    QCOMPARE(Control<DirList>(form, "Dir1")->Path(), QDir::currentPath());
-    QCOMPARE(Control<FileList>(form, "file1")->Path(), QDir::currentPath());
+    QCOMPARE(control<DirList>(form, "Dir1")->Path(), QDir::currentPath());
+    QCOMPARE(control<FileList>(form, "file1")->Path(), QDir::currentPath());
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(!Control<QLabel>(form, "Label4")->isVisible());
+    QVERIFY(!control<QLabel>(form, "Label4")->isVisible());
     QCOMPARE(form.windowTitle(), QStringLiteral("Verrowin v1.2"));
     const QList<QSize> iconSizes = form.windowIcon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
@@ -160,7 +160,7 @@ void TestForm1Startup::looksOfTheControls()
 {
     Form1 form;
     for (const char* name : { "Label1", "Label2", "Label3", "Label5", "Label6", "Label7" }) {
-        auto* label = Control<QLabel>(form, name);
+        auto* label = control<QLabel>(form, name);
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0x80));
         QVERIFY2(!label->autoFillBackground(), name);
         QCOMPARE(label->font().bold(), qstrcmp(name, "Label1") == 0 || qstrcmp(name, "Label2") == 0);
@@ -169,18 +169,18 @@ void TestForm1Startup::looksOfTheControls()
         QStringLiteral("Song Fade Out"), QStringLiteral("VER"), QStringLiteral("Play in Winamp"),
         QStringLiteral("Play in ZD-spc"), QStringLiteral("Side Bar") };
     for (int i = 0; i < texts.size(); ++i)
-        QCOMPARE(Control<QLabel>(form, qPrintable(QStringLiteral("Label%1").arg(i + 1)))->text(), texts[i]);
+        QCOMPARE(control<QLabel>(form, qPrintable(QStringLiteral("Label%1").arg(i + 1)))->text(), texts[i]);
 
     for (const char* name : { "Check1", "Check2", "Check3", "Check4" }) {
-        auto* box = Control<QCheckBox>(form, name);
+        auto* box = control<QCheckBox>(form, name);
         QCOMPARE(box->text(), QString());
         QCOMPARE(box->palette().color(QPalette::Window), QColor(0x00, 0x40, 0x40));
         QVERIFY(box->autoFillBackground());
     }
-    QCOMPARE(Control<QCheckBox>(form, "Check1")->accessibleName(), QStringLiteral("Song Fade Out"));
-    QCOMPARE(Control<QPushButton>(form, "Command3")->text(), QStringLiteral("Save"));
+    QCOMPARE(control<QCheckBox>(form, "Check1")->accessibleName(), QStringLiteral("Song Fade Out"));
+    QCOMPARE(control<QPushButton>(form, "Command3")->text(), QStringLiteral("Save"));
 
-    auto* songs = Control<QPlainTextEdit>(form, "Text2");
+    auto* songs = control<QPlainTextEdit>(form, "Text2");
     QVERIFY(songs->isReadOnly());
     QCOMPARE(songs->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(songs->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -189,8 +189,8 @@ void TestForm1Startup::looksOfTheControls()
     QCOMPARE(songs->palette().color(QPalette::Text), QColor(0x80, 0xFF, 0x80));
     QVERIFY(songs->toPlainText().startsWith(QStringLiteral("..Songs.txt Not Found..")));
 
-    auto* minutes = Control<Spinner>(form, "VScroll1");
-    auto* seconds = Control<Spinner>(form, "VScroll2");
+    auto* minutes = control<Spinner>(form, "VScroll1");
+    auto* seconds = control<Spinner>(form, "VScroll2");
     QCOMPARE(std::pair(minutes->minimum(), minutes->maximum()), std::pair(-60, 0));
     QCOMPARE(std::pair(seconds->minimum(), seconds->maximum()), std::pair(-59, 0));
     QCOMPARE(minutes->value(), 0);
@@ -200,11 +200,11 @@ void TestForm1Startup::looksOfTheControls()
 void TestForm1Startup::listsFollowEachOther()
 {
     Form1 form;
-    auto* dir1 = Control<DirList>(form, "Dir1");
-    auto* file1 = Control<FileList>(form, "file1");
-    auto* drive1 = Control<DriveList>(form, "Drive1");
-    const QString zelda = QDir(tree_.path()).filePath(QStringLiteral("Games/Zelda"));
-    const QString mario = QDir(tree_.path()).filePath(QStringLiteral("Games/Mario"));
+    auto* dir1 = control<DirList>(form, "Dir1");
+    auto* file1 = control<FileList>(form, "file1");
+    auto* drive1 = control<DriveList>(form, "Drive1");
+    const QString zelda = QDir(m_tree.path()).filePath(QStringLiteral("Games/Zelda"));
+    const QString mario = QDir(m_tree.path()).filePath(QStringLiteral("Games/Mario"));
 
     // Directory list -> file list.
     QSignalSpy dirMoves(dir1, &DirList::pathChanged);
@@ -226,26 +226,26 @@ void TestForm1Startup::listsFollowEachOther()
 void TestForm1Startup::unreachablePlacesLeaveTheListsWhereTheyWere()
 {
     Form1 form;
-    auto* dir1 = Control<DirList>(form, "Dir1");
-    auto* file1 = Control<FileList>(form, "file1");
-    auto* drive1 = Control<DriveList>(form, "Drive1");
+    auto* dir1 = control<DirList>(form, "Dir1");
+    auto* file1 = control<FileList>(form, "file1");
+    auto* drive1 = control<DriveList>(form, "Drive1");
     const QString here = dir1->Path();
     const QString drive = drive1->Drive();
 
-    QVERIFY(!dir1->setPath(QDir(tree_.path()).filePath(QStringLiteral("gone"))));
+    QVERIFY(!dir1->setPath(QDir(m_tree.path()).filePath(QStringLiteral("gone"))));
     QCOMPARE(dir1->Path(), here);
     QCOMPARE(file1->Path(), here);
 
     // A drive that has gone since the list was filled.
-    emit drive1->driveChanged(QDir(tree_.path()).filePath(QStringLiteral("unplugged")));
+    emit drive1->driveChanged(QDir(m_tree.path()).filePath(QStringLiteral("unplugged")));
     QCOMPARE(dir1->Path(), here);
     QCOMPARE(drive1->Drive(), drive);
 
     // The directory the lists stand on vanishes under them.
-    const QString mario = QDir(tree_.path()).filePath(QStringLiteral("Games/Mario"));
+    const QString mario = QDir(m_tree.path()).filePath(QStringLiteral("Games/Mario"));
     QVERIFY(dir1->setPath(mario));
     QVERIFY(QDir(mario).removeRecursively());
-    QVERIFY(dir1->setPath(QDir(tree_.path()).filePath(QStringLiteral("Games/Zelda"))));
+    QVERIFY(dir1->setPath(QDir(m_tree.path()).filePath(QStringLiteral("Games/Zelda"))));
     QCOMPARE(file1->Path(), dir1->Path());
 }
 
@@ -268,7 +268,7 @@ void TestForm1Startup::joinPutsOneSeparator()
     QFETCH(QString, directory);
     QFETCH(QString, name);
     QFETCH(QString, path);
-    QCOMPARE(JoinSelectedPath(directory, name), path);
+    QCOMPARE(joinSelectedPath(directory, name), path);
 }
 
 void TestForm1Startup::selectedPathInTheWindow()
@@ -276,12 +276,12 @@ void TestForm1Startup::selectedPathInTheWindow()
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* file1 = Control<FileList>(form, "file1");
-    QCOMPARE(form.SelectedPath(), tree_.path() + QLatin1Char('/'));
-    QVERIFY(ClickEntry(file1, QStringLiteral("b.spc")));
-    QCOMPARE(form.SelectedPath(), tree_.path() + QStringLiteral("/b.spc"));
+    auto* file1 = control<FileList>(form, "file1");
+    QCOMPARE(form.SelectedPath(), m_tree.path() + QLatin1Char('/'));
+    QVERIFY(clickEntry(file1, QStringLiteral("b.spc")));
+    QCOMPARE(form.SelectedPath(), m_tree.path() + QStringLiteral("/b.spc"));
 
-    QVERIFY(Control<DirList>(form, "Dir1")->setPath(QStringLiteral("/")));
+    QVERIFY(control<DirList>(form, "Dir1")->setPath(QStringLiteral("/")));
     QCOMPARE(form.SelectedPath(), QStringLiteral("/"));
 }
 
@@ -295,7 +295,7 @@ void TestForm1Startup::keyboardAndCaptions()
 
     // Tab runs from the file list through the panel, skipping the read-only boxes.
     QStringList order;
-    QWidget* w = Control<FileList>(form, "file1");
+    QWidget* w = control<FileList>(form, "file1");
     for (int i = 0; i < 13; ++i, w = w->nextInFocusChain()) {
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&form))
             w = w->nextInFocusChain();
@@ -309,22 +309,22 @@ void TestForm1Startup::keyboardAndCaptions()
             QStringLiteral("Text2") }));
 
     // The arrows answer the arrow keys once focused.
-    auto* minutes = Control<Spinner>(form, "VScroll1");
+    auto* minutes = control<Spinner>(form, "VScroll1");
     minutes->setFocus();
     QTest::keyClick(minutes, Qt::Key_Up);
     QCOMPARE(minutes->value(), -1);
-    QCOMPARE(Control<QLineEdit>(form, "Text7")->text(), QStringLiteral("1"));
+    QCOMPARE(control<QLineEdit>(form, "Text7")->text(), QStringLiteral("1"));
     QCOMPARE(form.songLength(), 60);
 
     // A click on a box's caption is a click on the box, with the box's handler.
-    QTest::mouseClick(Control<QLabel>(form, "Label3"), Qt::LeftButton);
-    QVERIFY(Control<QCheckBox>(form, "Check1")->isChecked());
-    QTest::mouseClick(Control<QLabel>(form, "Label6"), Qt::LeftButton);
-    QVERIFY(Control<QCheckBox>(form, "Check3")->isChecked());
-    QVERIFY(!Control<QCheckBox>(form, "Check2")->isChecked());
+    QTest::mouseClick(control<QLabel>(form, "Label3"), Qt::LeftButton);
+    QVERIFY(control<QCheckBox>(form, "Check1")->isChecked());
+    QTest::mouseClick(control<QLabel>(form, "Label6"), Qt::LeftButton);
+    QVERIFY(control<QCheckBox>(form, "Check3")->isChecked());
+    QVERIFY(!control<QCheckBox>(form, "Check2")->isChecked());
     for (auto [box, caption] : { std::pair { "Check1", "Song Fade Out" }, { "Check2", "Play in Winamp" },
              { "Check3", "Play in ZD-spc" }, { "Check4", "Side Bar" } })
-        QCOMPARE(Control<QCheckBox>(form, box)->accessibleName(), QLatin1String(caption));
+        QCOMPARE(control<QCheckBox>(form, box)->accessibleName(), QLatin1String(caption));
 }
 
 void TestForm1Startup::artworkIsDrawnAtItsLogicalSize()

@@ -1,7 +1,7 @@
 // Starting the outside player from the file list, with fake players on PATH
 // that record the arguments they were given.
 
-#include "filelist.h"
+#include "browser/filelist.h"
 #include "formfixture.h"
 #include "player.h"
 
@@ -28,65 +28,65 @@ private:
     QString put(const QString& name);
     QStringList recorded(const char* player) const;
 
-    QTemporaryDir bin_;
-    QTemporaryDir music_;
-    QByteArray oldPath_;
-    QString startDir_;
-    std::unique_ptr<Form1> form_;
+    QTemporaryDir m_bin;
+    QTemporaryDir m_music;
+    QByteArray m_oldPath;
+    QString m_startDir;
+    std::unique_ptr<Form1> m_form;
 };
 
 void TestPlayerLaunch::initTestCase()
 {
-    QVERIFY(bin_.isValid() && music_.isValid());
+    QVERIFY(m_bin.isValid() && m_music.isValid());
     for (const char* name : { "winamp", "zdspc" }) {
-        const QString script = QDir(bin_.path()).filePath(QLatin1String(name));
+        const QString script = QDir(m_bin.path()).filePath(QLatin1String(name));
         const QByteArray text = "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + QFile::encodeName(script)
             + ".args.tmp\"\nmv \"" + QFile::encodeName(script) + ".args.tmp\" \"" + QFile::encodeName(script)
             + ".args\"\n";
-        QVERIFY(WriteFile(script, text));
+        QVERIFY(writeFile(script, text));
         QVERIFY(QFile::setPermissions(
             script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
-    oldPath_ = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + oldPath_);
+    m_oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_oldPath);
 }
 
 void TestPlayerLaunch::cleanupTestCase()
 {
-    qputenv("PATH", oldPath_);
+    qputenv("PATH", m_oldPath);
 }
 
 void TestPlayerLaunch::init()
 {
-    startDir_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(music_.path()));
-    form_ = std::make_unique<Form1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    m_startDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_music.path()));
+    m_form = std::make_unique<Form1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
 void TestPlayerLaunch::cleanup()
 {
-    form_.reset();
-    SetProcessStarter({});
+    m_form.reset();
+    setProcessStarter({});
     for (const char* name : { "winamp.args", "zdspc.args" })
-        QFile::remove(QDir(bin_.path()).filePath(QLatin1String(name)));
-    QDir::setCurrent(startDir_);
+        QFile::remove(QDir(m_bin.path()).filePath(QLatin1String(name)));
+    QDir::setCurrent(m_startDir);
 }
 
 QString TestPlayerLaunch::put(const QString& name)
 {
-    const QString path = QDir(music_.path()).filePath(name);
-    if (!WriteFile(path, SpcBytes('1', 60)))
+    const QString path = QDir(m_music.path()).filePath(name);
+    if (!writeFile(path, spcBytes('1', 60)))
         qFatal("cannot write the fixture");
-    Control<FileList>(*form_, "file1")->refresh();
+    control<FileList>(*m_form, "file1")->refresh();
     return path;
 }
 
 QStringList TestPlayerLaunch::recorded(const char* player) const
 {
     const QByteArray bytes
-        = ReadFile(QDir(bin_.path()).filePath(QLatin1String(player) + QStringLiteral(".args")));
+        = readFile(QDir(m_bin.path()).filePath(QLatin1String(player) + QStringLiteral(".args")));
     QStringList arguments;
     for (const QByteArray& argument : bytes.split('\0').mid(0, bytes.count('\0')))
         arguments << QFile::decodeName(argument);
@@ -96,30 +96,30 @@ QStringList TestPlayerLaunch::recorded(const char* player) const
 void TestPlayerLaunch::doubleClickStartsTheChosenPlayer()
 {
     const QString path = put(QStringLiteral("song.spc"));
-    auto* file1 = Control<FileList>(*form_, "file1");
+    auto* file1 = control<FileList>(*m_form, "file1");
 
-    QVERIFY(ClickEntry(file1, QStringLiteral("song.spc"), true));
+    QVERIFY(clickEntry(file1, QStringLiteral("song.spc"), true));
     QTRY_COMPARE_WITH_TIMEOUT(recorded("winamp"), QStringList { path }, 10000);
 
-    QTest::mouseClick(Control<QCheckBox>(*form_, "Check3"), Qt::LeftButton);
-    QVERIFY(!Control<QCheckBox>(*form_, "Check2")->isChecked());
-    QVERIFY(ClickEntry(file1, QStringLiteral("song.spc"), true));
+    QTest::mouseClick(control<QCheckBox>(*m_form, "Check3"), Qt::LeftButton);
+    QVERIFY(!control<QCheckBox>(*m_form, "Check2")->isChecked());
+    QVERIFY(clickEntry(file1, QStringLiteral("song.spc"), true));
     QTRY_COMPARE_WITH_TIMEOUT(recorded("zdspc"), QStringList { path }, 10000);
 
-    QTest::mouseClick(Control<QCheckBox>(*form_, "Check2"), Qt::LeftButton);
-    QVERIFY(!Control<QCheckBox>(*form_, "Check3")->isChecked());
+    QTest::mouseClick(control<QCheckBox>(*m_form, "Check2"), Qt::LeftButton);
+    QVERIFY(!control<QCheckBox>(*m_form, "Check3")->isChecked());
 }
 
 void TestPlayerLaunch::returnStartsItToo()
 {
     QStringList started;
-    SetProcessStarter([&](const QString& program, const QStringList& arguments) {
+    setProcessStarter([&](const QString& program, const QStringList& arguments) {
         started << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char('|'));
         return true;
     });
     const QString path = put(QStringLiteral("song.spc"));
-    auto* file1 = Control<FileList>(*form_, "file1");
-    QVERIFY(ClickEntry(file1, QStringLiteral("song.spc")));
+    auto* file1 = control<FileList>(*m_form, "file1");
+    QVERIFY(clickEntry(file1, QStringLiteral("song.spc")));
     file1->setFocus();
     for (const Qt::Key key : { Qt::Key_Space, Qt::Key_A, Qt::Key_Escape })
         QTest::keyClick(file1, key);
@@ -132,13 +132,13 @@ void TestPlayerLaunch::returnStartsItToo()
 void TestPlayerLaunch::noPlayerChosenStartsNothing()
 {
     int starts = 0;
-    SetProcessStarter([&](const QString&, const QStringList&) { return ++starts, true; });
+    setProcessStarter([&](const QString&, const QStringList&) { return ++starts, true; });
     put(QStringLiteral("song.spc"));
-    QTest::mouseClick(Control<QCheckBox>(*form_, "Check2"), Qt::LeftButton); // clears it
-    QVERIFY(!Control<QCheckBox>(*form_, "Check2")->isChecked());
-    QVERIFY(!Control<QCheckBox>(*form_, "Check3")->isChecked());
-    auto* file1 = Control<FileList>(*form_, "file1");
-    QVERIFY(ClickEntry(file1, QStringLiteral("song.spc"), true));
+    QTest::mouseClick(control<QCheckBox>(*m_form, "Check2"), Qt::LeftButton); // clears it
+    QVERIFY(!control<QCheckBox>(*m_form, "Check2")->isChecked());
+    QVERIFY(!control<QCheckBox>(*m_form, "Check3")->isChecked());
+    auto* file1 = control<FileList>(*m_form, "file1");
+    QVERIFY(clickEntry(file1, QStringLiteral("song.spc"), true));
     QTest::keyClick(file1, Qt::Key_Return);
     QCOMPARE(starts, 0);
 }
@@ -147,7 +147,7 @@ void TestPlayerLaunch::oddPathArrivesAsOneArgument()
 {
     const QString name = QStringLiteral("Mario & \"Luigi\" $HOME `id`; caf\u00e9 \u65e5\u672c.spc");
     const QString path = put(name);
-    QVERIFY(ClickEntry(Control<FileList>(*form_, "file1"), name, true));
+    QVERIFY(clickEntry(control<FileList>(*m_form, "file1"), name, true));
     QTRY_COMPARE_WITH_TIMEOUT(recorded("winamp"), QStringList { path }, 10000);
 }
 

@@ -18,7 +18,7 @@ namespace {
 class WidthLog : public QObject {
 public:
     explicit WidthLog(Form1& form)
-        : form_(form)
+        : m_form(form)
     {
         form.installEventFilter(this);
     }
@@ -29,7 +29,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Resize) {
-            widths << form_.frameGeometry().width();
+            widths << m_form.frameGeometry().width();
             if (onStep)
                 onStep(int(widths.size()));
         }
@@ -37,10 +37,10 @@ protected:
     }
 
 private:
-    Form1& form_;
+    Form1& m_form;
 };
 
-int Pixels(int twips)
+int pixels(int twips)
 {
     return qRound(twips / 15.0);
 }
@@ -64,22 +64,22 @@ private slots:
     void aboutBoxHasOkOnlyAndNoIcon();
 
 private:
-    QTemporaryDir dir_;
-    QString startDir_;
+    QTemporaryDir m_dir;
+    QString m_startDir;
 };
 
 void TestSideBar::init()
 {
-    startDir_ = QDir::currentPath();
-    QVERIFY(dir_.isValid());
-    QVERIFY(QDir::setCurrent(dir_.path()));
+    m_startDir = QDir::currentPath();
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
 }
 
 void TestSideBar::cleanup()
 {
-    QDir::setCurrent(startDir_);
-    QFile::remove(QDir(dir_.path()).filePath(QStringLiteral("songs.txt")));
-    SetAboutPresenter({});
+    QDir::setCurrent(m_startDir);
+    QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("songs.txt")));
+    setAboutPresenter({});
 }
 
 void TestSideBar::songListIsLoadedAtStartUp_data()
@@ -103,9 +103,9 @@ void TestSideBar::songListIsLoadedAtStartUp()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
     if (present)
-        QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("songs.txt")), bytes));
+        QVERIFY(writeFile(QDir(m_dir.path()).filePath(QStringLiteral("songs.txt")), bytes));
     Form1 form;
-    auto* songs = Control<QPlainTextEdit>(form, "Text2");
+    auto* songs = control<QPlainTextEdit>(form, "Text2");
     QCOMPARE(songs->toPlainText().trimmed(), shown.trimmed());
     if (shown.contains(QLatin1Char('\n')))
         QCOMPARE(songs->document()->blockCount(), int(shown.count(QLatin1Char('\n'))) + 1);
@@ -116,23 +116,23 @@ void TestSideBar::opensCentredAndClosesInPlace()
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* box = Control<QCheckBox>(form, "Check4");
+    auto* box = control<QCheckBox>(form, "Check4");
     WidthLog log(form);
 
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(box->isChecked());
-    QCOMPARE(form.frameGeometry().width(), Pixels(11060));
-    QCOMPARE(log.widths.first(), Pixels(5580));
+    QCOMPARE(form.frameGeometry().width(), pixels(11060));
+    QCOMPARE(log.widths.first(), pixels(5580));
     QVERIFY(std::is_sorted(log.widths.cbegin(), log.widths.cend()));
     const QRect screen = form.screen()->geometry();
-    QCOMPARE(form.frameGeometry().x(), screen.x() + Pixels((screen.width() * 15 - form.outerWidth()) / 2));
+    QCOMPARE(form.frameGeometry().x(), screen.x() + pixels((screen.width() * 15 - form.outerWidth()) / 2));
     const QPoint opened = form.frameGeometry().topLeft();
 
     log.widths.clear();
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(!box->isChecked());
-    QCOMPARE(log.widths.first(), Pixels(11070)); // widens by 10 twips first
-    QCOMPARE(form.frameGeometry().width(), Pixels(5590));
+    QCOMPARE(log.widths.first(), pixels(11070)); // widens by 10 twips first
+    QCOMPARE(form.frameGeometry().width(), pixels(5590));
     QCOMPARE(form.frameGeometry().topLeft(), opened);
 }
 
@@ -145,7 +145,7 @@ void TestSideBar::runsPendingEventsBetweenSteps()
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(0);
-    QTest::mouseClick(Control<QCheckBox>(form, "Check4"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(form, "Check4"), Qt::LeftButton);
     QVERIFY2(ticks > 100, qPrintable(QString::number(ticks)));
 }
 
@@ -154,7 +154,7 @@ void TestSideBar::clickWhileSlidingIsRefused()
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* box = Control<QCheckBox>(form, "Check4");
+    auto* box = control<QCheckBox>(form, "Check4");
     WidthLog log(form);
     bool clickedDuringSlide = false;
     log.onStep = [&](int step) {
@@ -167,7 +167,7 @@ void TestSideBar::clickWhileSlidingIsRefused()
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(clickedDuringSlide);
     QVERIFY(box->isChecked());
-    QCOMPARE(form.frameGeometry().width(), Pixels(11060));
+    QCOMPARE(form.frameGeometry().width(), pixels(11060));
     QVERIFY(!form.isSliding());
 }
 
@@ -181,7 +181,7 @@ void TestSideBar::closingWhileSlidingStopsTheSteps()
         if (step == 30)
             QTimer::singleShot(0, form.get(), [&] { form->close(); });
     };
-    QTest::mouseClick(Control<QCheckBox>(*form, "Check4"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(*form, "Check4"), Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QVERIFY(!form->isSliding());
     QVERIFY2(log.widths.size() < 40, qPrintable(QString::number(log.widths.size())));
@@ -194,21 +194,21 @@ void TestSideBar::logoShowsTheAboutBox()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QStringList shown;
-    SetAboutPresenter([&](QWidget* parent, const QString& title, const QString& text) {
+    setAboutPresenter([&](QWidget* parent, const QString& title, const QString& text) {
         QCOMPARE(parent, &form);
         shown << title + QLatin1Char('|') + text;
     });
 
     // Corners of the logo area (2280, 3000, 1575 x 975 twips) and its middle.
     for (const QPoint p : { QPoint(153, 201), QPoint(256, 264), QPoint(204, 232) })
-        ClickAt(form, p);
+        clickAt(form, p);
     QCOMPARE(shown.size(), 3);
     QVERIFY(shown.first().startsWith(QStringLiteral("About Verrowin v1.2|")));
     QVERIFY(shown.first().endsWith(QStringLiteral("  for new versions")));
 
     // The artwork around it.
     for (const QPoint p : { QPoint(150, 230), QPoint(204, 198), QPoint(259, 230), QPoint(330, 260) })
-        ClickAt(form, p);
+        clickAt(form, p);
     QCOMPARE(shown.size(), 3);
 }
 
@@ -223,12 +223,12 @@ void TestSideBar::aboutBoxHasOkOnlyAndNoIcon()
         QVERIFY(box);
         seen = true;
         QCOMPARE(box->windowTitle(), QStringLiteral("About Verrowin v1.2"));
-        QCOMPARE(box->text(), AboutText());
+        QCOMPARE(box->text(), aboutText());
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    ClickAt(form, QPoint(204, 232));
+    clickAt(form, QPoint(204, 232));
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
 }

@@ -1,9 +1,9 @@
 // The tag editor panel driven through its real controls, checked against the
 // bytes on disk.
 
-#include "filelist.h"
+#include "browser/filelist.h"
 #include "formfixture.h"
-#include "spinner.h"
+#include "widgets/spinner.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -35,51 +35,51 @@ private:
     QString put(const char* name, const QByteArray& bytes);
     void select(const char* name);
     void clickArrow(const char* spinner, bool up);
-    void save() { QTest::mouseClick(Control<QPushButton>(*form_, "Command3"), Qt::LeftButton); }
-    QString text(const char* name) const { return Control<QLineEdit>(*form_, name)->text(); }
-    int spinner(const char* name) const { return Control<Spinner>(*form_, name)->value(); }
+    void save() { QTest::mouseClick(control<QPushButton>(*m_form, "Command3"), Qt::LeftButton); }
+    QString text(const char* name) const { return control<QLineEdit>(*m_form, name)->text(); }
+    int spinner(const char* name) const { return control<Spinner>(*m_form, name)->value(); }
 
-    QTemporaryDir dir_;
-    QString startDir_;
-    std::unique_ptr<Form1> form_;
+    QTemporaryDir m_dir;
+    QString m_startDir;
+    std::unique_ptr<Form1> m_form;
 };
 
 void TestTagEditor::init()
 {
-    startDir_ = QDir::currentPath();
-    QVERIFY(dir_.isValid());
-    QVERIFY(QDir::setCurrent(dir_.path()));
-    form_ = std::make_unique<Form1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    m_startDir = QDir::currentPath();
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_form = std::make_unique<Form1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
 void TestTagEditor::cleanup()
 {
-    form_.reset();
-    QDir::setCurrent(startDir_);
-    QDir(dir_.path()).removeRecursively();
-    QDir().mkpath(dir_.path());
+    m_form.reset();
+    QDir::setCurrent(m_startDir);
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
 }
 
 QString TestTagEditor::put(const char* name, const QByteArray& bytes)
 {
-    const QString path = QDir(dir_.path()).filePath(QLatin1String(name));
-    if (!WriteFile(path, bytes))
+    const QString path = QDir(m_dir.path()).filePath(QLatin1String(name));
+    if (!writeFile(path, bytes))
         qFatal("cannot write %s", name);
-    Control<FileList>(*form_, "file1")->refresh();
+    control<FileList>(*m_form, "file1")->refresh();
     return path;
 }
 
 void TestTagEditor::select(const char* name)
 {
-    if (!ClickEntry(Control<FileList>(*form_, "file1"), QLatin1String(name)))
+    if (!clickEntry(control<FileList>(*m_form, "file1"), QLatin1String(name)))
         qFatal("%s is not listed", name);
 }
 
 void TestTagEditor::clickArrow(const char* name, bool up)
 {
-    auto* arrows = Control<Spinner>(*form_, name);
+    auto* arrows = control<Spinner>(*m_form, name);
     QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, up ? 3 : arrows->height() - 4));
 }
 
@@ -114,8 +114,8 @@ void TestTagEditor::showsTheLengthAsMinutesAndSeconds()
     QFETCH(QString, seconds);
     QFETCH(int, minutesArrows);
     QFETCH(int, secondsArrows);
-    put("first.spc", SpcBytes('1', 125));
-    put("second.spc", SpcBytes('1', static_cast<qint16>(stored)));
+    put("first.spc", spcBytes('1', 125));
+    put("second.spc", spcBytes('1', static_cast<qint16>(stored)));
 
     select("first.spc");
     QCOMPARE(spinner("VScroll1"), -2);
@@ -126,23 +126,23 @@ void TestTagEditor::showsTheLengthAsMinutesAndSeconds()
     QCOMPARE(spinner("VScroll1"), minutesArrows);
     QCOMPARE(spinner("VScroll2"), secondsArrows);
     // The length to be saved is always what the spinners stand for.
-    QCOMPARE(form_->songLength(), -(minutesArrows * 60 + secondsArrows));
+    QCOMPARE(m_form->songLength(), -(minutesArrows * 60 + secondsArrows));
 }
 
 void TestTagEditor::savesWhatThePanelShows()
 {
-    const QByteArray before = SpcBytes('1', 125, "Old Title");
+    const QByteArray before = spcBytes('1', 125, "Old Title");
     const QString path = put("song.spc", before);
     select("song.spc");
     QCOMPARE(text("Text1"), QStringLiteral("Old Title"));
-    QCOMPARE(Control<QLabel>(*form_, "Label4")->text(), QStringLiteral("SPC v0.1"));
+    QCOMPARE(control<QLabel>(*m_form, "Label4")->text(), QStringLiteral("SPC v0.1"));
 
     // Unchanged: the length is written back as it was, fade off clears 172..175.
     save();
     QByteArray expected = before;
     expected.replace(172, 4, QByteArray(4, '\0'));
     expected.replace(48, 20, QByteArray("Old Title").leftJustified(20, ' '));
-    QCOMPARE(ReadFile(path), expected);
+    QCOMPARE(readFile(path), expected);
 
     // Edited: two minutes more, three seconds less, fade on, a new title.
     for (int i = 0; i < 2; ++i)
@@ -151,8 +151,8 @@ void TestTagEditor::savesWhatThePanelShows()
         clickArrow("VScroll2", false);
     QCOMPARE(text("Text7"), QStringLiteral("4"));
     QCOMPARE(text("Text8"), QStringLiteral("2"));
-    QTest::mouseClick(Control<QCheckBox>(*form_, "Check1"), Qt::LeftButton);
-    auto* title = Control<QLineEdit>(*form_, "Text1");
+    QTest::mouseClick(control<QCheckBox>(*m_form, "Check1"), Qt::LeftButton);
+    auto* title = control<QLineEdit>(*m_form, "Text1");
     title->selectAll();
     QTest::keyClicks(title, QStringLiteral("New"));
     save();
@@ -161,31 +161,31 @@ void TestTagEditor::savesWhatThePanelShows()
     expected[170] = 0;
     expected.replace(172, 4, QByteArray::fromHex("70100000"));
     expected.replace(48, 20, QByteArray("New").leftJustified(20, ' '));
-    QCOMPARE(ReadFile(path), expected);
+    QCOMPARE(readFile(path), expected);
     QCOMPARE(text("Text1"), QStringLiteral("New")); // no re-read
 }
 
 void TestTagEditor::arrowsStopAtTheEndsOfTheirRange()
 {
-    put("long.spc", SpcBytes('1', 3600));
+    put("long.spc", spcBytes('1', 3600));
     select("long.spc");
     QCOMPARE(spinner("VScroll1"), -60);
     clickArrow("VScroll1", true);
     QCOMPARE(spinner("VScroll1"), -60);
     QCOMPARE(text("Text7"), QStringLiteral("60"));
 
-    put("none.spc", SpcBytes('1', 0));
+    put("none.spc", spcBytes('1', 0));
     select("none.spc");
     clickArrow("VScroll1", false);
     clickArrow("VScroll2", false);
     QCOMPARE(spinner("VScroll1"), 0);
     QCOMPARE(spinner("VScroll2"), 0);
-    QCOMPARE(form_->songLength(), 0);
+    QCOMPARE(m_form->songLength(), 0);
 }
 
 void TestTagEditor::titleFollowsTheLastKnownVersion()
 {
-    const QByteArray unknown = SpcBytes('0', 10);
+    const QByteArray unknown = spcBytes('0', 10);
     QByteArray unknownWithText = unknown;
     unknownWithText.replace(48, 5, "AAAAA");
     unknownWithText.replace(78, 5, "BBBBB");
@@ -193,47 +193,47 @@ void TestTagEditor::titleFollowsTheLastKnownVersion()
 
     // No known digit read yet: no title read, none written.
     select("other.spc");
-    QCOMPARE(form_->titlePos(), 0);
+    QCOMPARE(m_form->titlePos(), 0);
     QCOMPARE(text("Text1"), QString(20, QLatin1Char(' ')));
-    QCOMPARE(Control<QLabel>(*form_, "Label4")->text(), QStringLiteral("VER"));
+    QCOMPARE(control<QLabel>(*m_form, "Label4")->text(), QStringLiteral("VER"));
     save();
     QByteArray expected = unknownWithText;
     expected.replace(169, 2, QByteArray::fromHex("0a00"));
     expected.replace(172, 4, QByteArray(4, '\0'));
-    QCOMPARE(ReadFile(other), expected);
+    QCOMPARE(readFile(other), expected);
 
     // After a v0.3 file the other file is read and saved at offset 78.
-    put("three.spc", SpcBytes('3', 10, "Third"));
+    put("three.spc", spcBytes('3', 10, "Third"));
     select("three.spc");
-    QCOMPARE(form_->titlePos(), 79);
+    QCOMPARE(m_form->titlePos(), 79);
     QCOMPARE(text("Text1"), QStringLiteral("Third"));
     select("other.spc");
-    QCOMPARE(form_->titlePos(), 79);
-    QCOMPARE(Control<QLabel>(*form_, "Label4")->text(), QStringLiteral("SPC v0.3"));
+    QCOMPARE(m_form->titlePos(), 79);
+    QCOMPARE(control<QLabel>(*m_form, "Label4")->text(), QStringLiteral("SPC v0.3"));
     QVERIFY(text("Text1").startsWith(QStringLiteral("BBBBB")));
-    auto* title = Control<QLineEdit>(*form_, "Text1");
+    auto* title = control<QLineEdit>(*m_form, "Text1");
     title->selectAll();
     QTest::keyClicks(title, QStringLiteral("Moved"));
     save();
     expected.replace(78, 20, QByteArray("Moved").leftJustified(20, ' '));
-    QCOMPARE(ReadFile(other), expected);
-    QVERIFY(!Control<QLabel>(*form_, "Label4")->isVisible());
+    QCOMPARE(readFile(other), expected);
+    QVERIFY(!control<QLabel>(*m_form, "Label4")->isVisible());
 }
 
 void TestTagEditor::clickingTheFileAgainDropsEdits()
 {
-    put("song.spc", SpcBytes('2', 125, "Kept"));
+    put("song.spc", spcBytes('2', 125, "Kept"));
     select("song.spc");
-    QTest::mouseClick(Control<QCheckBox>(*form_, "Check1"), Qt::LeftButton);
-    QTest::keyClicks(Control<QLineEdit>(*form_, "Text1"), QStringLiteral(" edited"));
+    QTest::mouseClick(control<QCheckBox>(*m_form, "Check1"), Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>(*m_form, "Text1"), QStringLiteral(" edited"));
     clickArrow("VScroll1", true);
-    QCOMPARE(form_->songLength(), 185);
+    QCOMPARE(m_form->songLength(), 185);
 
     select("song.spc");
     QCOMPARE(text("Text1"), QStringLiteral("Kept"));
     QCOMPARE(text("Text7"), QStringLiteral("2"));
-    QCOMPARE(form_->songLength(), 125);
-    QVERIFY(Control<QCheckBox>(*form_, "Check1")->isChecked());
+    QCOMPARE(m_form->songLength(), 125);
+    QVERIFY(control<QCheckBox>(*m_form, "Check1")->isChecked());
 }
 
 void TestTagEditor::savesAtMostTwentyLatin1Characters_data()
@@ -253,58 +253,58 @@ void TestTagEditor::savesAtMostTwentyLatin1Characters()
 {
     QFETCH(QString, typed);
     QFETCH(QByteArray, stored);
-    const QString path = put("song.spc", SpcBytes('1', 5, QByteArray(20, '\0')));
+    const QString path = put("song.spc", spcBytes('1', 5, QByteArray(20, '\0')));
     select("song.spc");
     QCOMPARE(text("Text1"), QString()); // a title of NULs shows empty
-    Control<QLineEdit>(*form_, "Text1")->setText(typed);
+    control<QLineEdit>(*m_form, "Text1")->setText(typed);
     save();
-    QCOMPARE(ReadFile(path).mid(48, 20), stored);
+    QCOMPARE(readFile(path).mid(48, 20), stored);
 }
 
 void TestTagEditor::saveWithoutAWritableFileChangesNothing()
 {
     // Nothing selected: the path names the directory.
     save();
-    QCOMPARE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
     // Selected, then deleted: Save must not create it again.
-    const QString gone = put("gone.spc", SpcBytes('1', 125));
+    const QString gone = put("gone.spc", spcBytes('1', 125));
     select("gone.spc");
     QVERIFY(QFile::remove(gone));
     save();
     QVERIFY(!QFile::exists(gone));
 
     // A file that cannot be written (immutable, which holds for root too).
-    const QByteArray bytes = SpcBytes('1', 125, "Locked");
+    const QByteArray bytes = spcBytes('1', 125, "Locked");
     const QString locked = put("locked.spc", bytes);
     select("locked.spc");
     if (QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), locked }) != 0)
         QSKIP("chattr +i is not available on this file system, so a read-only file cannot be made for root");
-    QTest::mouseClick(Control<QCheckBox>(*form_, "Check1"), Qt::LeftButton);
-    Control<QLineEdit>(*form_, "Text1")->setText(QStringLiteral("Changed"));
+    QTest::mouseClick(control<QCheckBox>(*m_form, "Check1"), Qt::LeftButton);
+    control<QLineEdit>(*m_form, "Text1")->setText(QStringLiteral("Changed"));
     save();
     QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), locked });
-    QCOMPARE(ReadFile(locked), bytes);
+    QCOMPARE(readFile(locked), bytes);
 }
 
 void TestTagEditor::listFollowsTheDisk()
 {
-    auto* file1 = Control<FileList>(*form_, "file1");
+    auto* file1 = control<FileList>(*m_form, "file1");
     const auto listed = [file1] {
         QStringList names;
         for (int row = 0; row < file1->model()->rowCount(); ++row)
             names << file1->model()->index(row, 0).data().toString();
         return names;
     };
-    const QString a = put("a.spc", SpcBytes('1', 1));
+    const QString a = put("a.spc", spcBytes('1', 1));
     select("a.spc");
 
     // Added and renamed behind the program's back: listed, the choice kept.
-    QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("b.spc")), SpcBytes('1', 2)));
-    QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("c.txt")), "not a sound file"));
+    QVERIFY(writeFile(QDir(m_dir.path()).filePath(QStringLiteral("b.spc")), spcBytes('1', 2)));
+    QVERIFY(writeFile(QDir(m_dir.path()).filePath(QStringLiteral("c.txt")), "not a sound file"));
     QTRY_COMPARE(listed(), (QStringList { QStringLiteral("a.spc"), QStringLiteral("b.spc") }));
-    QVERIFY(QFile::rename(QDir(dir_.path()).filePath(QStringLiteral("b.spc")),
-        QDir(dir_.path()).filePath(QStringLiteral("d.sp2"))));
+    QVERIFY(QFile::rename(QDir(m_dir.path()).filePath(QStringLiteral("b.spc")),
+        QDir(m_dir.path()).filePath(QStringLiteral("d.sp2"))));
     QTRY_COMPARE(listed(), (QStringList { QStringLiteral("a.spc"), QStringLiteral("d.sp2") }));
     QCOMPARE(file1->FileName(), QStringLiteral("a.spc"));
 

@@ -31,12 +31,12 @@ const char UnrunnableScript[] = "#!/nonexistent/interpreter\n";
 constexpr int ProcessTimeout = 30000; // ms; only ever reached when something is wrong
 
 // A path that a shell would split, expand or run: every character must reach the player as it is.
-QString HostilePath()
+QString hostilePath()
 {
     return QStringLiteral("/music/Mario & \"Luigi\" $HOME `id`; 'x' \\ * ? é ü 日本.spc");
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes, bool executable)
+bool writeFile(const QString& path, const QByteArray& bytes, bool executable)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -46,7 +46,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes, bool executable)
     return file.setPermissions(executable ? readWrite | QFile::ExeOwner : readWrite);
 }
 
-QByteArray ReadFile(const QString& path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -80,8 +80,8 @@ private slots:
 
 private:
     // The test's PATH is <bin>/a:<bin>/b; names here are relative to <bin>, such as "a/winamp".
-    QString BinPath(const QString& name) const { return m_bin->filePath(name); }
-    bool Install(const QStringList& names, const char* script = FakePlayerScript);
+    QString binPath(const QString& name) const { return m_bin->filePath(name); }
+    bool install(const QStringList& names, const char* script = FakePlayerScript);
 
     std::unique_ptr<QTemporaryDir> m_bin;
     QByteArray m_savedPath;
@@ -102,12 +102,12 @@ void TestPlayer::init()
     QVERIFY(QDir(m_bin->path()).mkpath(QStringLiteral("a")));
     QVERIFY(QDir(m_bin->path()).mkpath(QStringLiteral("b")));
     qputenv("PATH",
-        QFile::encodeName(BinPath(QStringLiteral("a")) + QLatin1Char(':') + BinPath(QStringLiteral("b"))));
+        QFile::encodeName(binPath(QStringLiteral("a")) + QLatin1Char(':') + binPath(QStringLiteral("b"))));
 }
 
 void TestPlayer::cleanup()
 {
-    SetProcessStarter({});
+    setProcessStarter({});
     m_bin.reset();
 }
 
@@ -116,10 +116,10 @@ void TestPlayer::cleanupTestCase()
     qputenv("PATH", m_savedPath);
 }
 
-bool TestPlayer::Install(const QStringList& names, const char* script)
+bool TestPlayer::install(const QStringList& names, const char* script)
 {
     for (const QString& name : names) {
-        if (!WriteFile(BinPath(name), QByteArray(script), true))
+        if (!writeFile(binPath(name), QByteArray(script), true))
             return false;
     }
     return true;
@@ -205,15 +205,15 @@ void TestPlayer::findPlayer()
     QFETCH(QString, found);
 
     for (const QString& name : executables)
-        QVERIFY(WriteFile(BinPath(name), QByteArray("#!/bin/sh\n"), true));
+        QVERIFY(writeFile(binPath(name), QByteArray("#!/bin/sh\n"), true));
     for (const QString& name : others) {
         if (name.endsWith(QLatin1Char('/')))
-            QVERIFY(QDir().mkpath(BinPath(name)));
+            QVERIFY(QDir().mkpath(binPath(name)));
         else
-            QVERIFY(WriteFile(BinPath(name), QByteArray("#!/bin/sh\n"), false));
+            QVERIFY(writeFile(binPath(name), QByteArray("#!/bin/sh\n"), false));
     }
 
-    QCOMPARE(FindPlayer(player), found.isEmpty() ? QString() : BinPath(found));
+    QCOMPARE(::findPlayer(player), found.isEmpty() ? QString() : binPath(found));
 }
 
 void TestPlayer::startPlayerUsesStarter_data()
@@ -241,18 +241,18 @@ void TestPlayer::startPlayerUsesStarter()
     QFETCH(QString, program);
     QFETCH(bool, started);
 
-    QVERIFY(Install(installed));
+    QVERIFY(install(installed));
     QList<QStringList> calls;
-    SetProcessStarter([&](const QString& startedProgram, const QStringList& arguments) {
+    setProcessStarter([&](const QString& startedProgram, const QStringList& arguments) {
         calls.append(QStringList { startedProgram } + arguments);
         return starterResult;
     });
 
-    QCOMPARE(StartPlayer(player, HostilePath()), started);
+    QCOMPARE(startPlayer(player, hostilePath()), started);
 
     QList<QStringList> expected;
     if (!program.isEmpty())
-        expected.append({ BinPath(program), HostilePath() });
+        expected.append({ binPath(program), hostilePath() });
     QCOMPARE(calls, expected);
 }
 
@@ -265,9 +265,9 @@ void TestPlayer::startsPlayerWithPathAsOneArgument_data()
     QTest::newRow("winamp") << Player::Winamp << QStringLiteral("/music/a.spc") << QStringLiteral("a/winamp");
     QTest::newRow("zdspc") << Player::ZdSpc << QStringLiteral("/music/a.spc") << QStringLiteral("b/zdspc");
     QTest::newRow("winamp, shell characters and non-ascii")
-        << Player::Winamp << HostilePath() << QStringLiteral("a/winamp");
+        << Player::Winamp << hostilePath() << QStringLiteral("a/winamp");
     QTest::newRow("zdspc, shell characters and non-ascii")
-        << Player::ZdSpc << HostilePath() << QStringLiteral("b/zdspc");
+        << Player::ZdSpc << hostilePath() << QStringLiteral("b/zdspc");
     QTest::newRow("newline, tab and blanks at the ends")
         << Player::Winamp << QStringLiteral("/music/ a\nb\tc.spc ") << QStringLiteral("a/winamp");
 }
@@ -278,40 +278,40 @@ void TestPlayer::startsPlayerWithPathAsOneArgument()
     QFETCH(QString, path);
     QFETCH(QString, script);
 
-    QVERIFY(Install({ QStringLiteral("a/winamp"), QStringLiteral("b/zdspc") }));
+    QVERIFY(install({ QStringLiteral("a/winamp"), QStringLiteral("b/zdspc") }));
     // The player keeps our working directory, even where the file's folder does not exist.
     QVERIFY(QDir(m_bin->path()).mkpath(QStringLiteral("work")));
     const QString savedCurrent = QDir::currentPath();
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(savedCurrent); });
-    QVERIFY(QDir::setCurrent(BinPath(QStringLiteral("work"))));
+    QVERIFY(QDir::setCurrent(binPath(QStringLiteral("work"))));
 
-    QVERIFY(StartPlayer(player, path));
+    QVERIFY(startPlayer(player, path));
 
-    const QString record = BinPath(script);
+    const QString record = binPath(script);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
-    QCOMPARE(ReadFile(record + QStringLiteral(".args")), QFile::encodeName(path) + '\0');
-    QCOMPARE(ReadFile(record + QStringLiteral(".cwd")),
-        QFile::encodeName(QDir(BinPath(QStringLiteral("work"))).canonicalPath()) + '\n');
+    QCOMPARE(readFile(record + QStringLiteral(".args")), QFile::encodeName(path) + '\0');
+    QCOMPARE(readFile(record + QStringLiteral(".cwd")),
+        QFile::encodeName(QDir(binPath(QStringLiteral("work"))).canonicalPath()) + '\n');
 }
 
 void TestPlayer::returnsWhilePlayerRuns()
 {
-    QVERIFY(Install({ QStringLiteral("a/zdspc") }));
-    const QString record = BinPath(QStringLiteral("a/zdspc"));
-    QVERIFY(WriteFile(record + QStringLiteral(".hold"), QByteArray(), false));
+    QVERIFY(install({ QStringLiteral("a/zdspc") }));
+    const QString record = binPath(QStringLiteral("a/zdspc"));
+    QVERIFY(writeFile(record + QStringLiteral(".hold"), QByteArray(), false));
     // Whatever happens, let the player end.
     const auto release
-        = qScopeGuard([&] { WriteFile(record + QStringLiteral(".release"), QByteArray(), false); });
+        = qScopeGuard([&] { writeFile(record + QStringLiteral(".release"), QByteArray(), false); });
 
-    QVERIFY(StartPlayer(Player::ZdSpc, HostilePath()));
-    // The player is still waiting for its release, so StartPlayer did not wait for it to end.
+    QVERIFY(startPlayer(Player::ZdSpc, hostilePath()));
+    // The player is still waiting for its release, so startPlayer did not wait for it to end.
     QVERIFY(!QFile::exists(record + QStringLiteral(".done")));
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".args")), ProcessTimeout);
     QVERIFY(!QFile::exists(record + QStringLiteral(".done")));
-    QCOMPARE(ReadFile(record + QStringLiteral(".args")), QFile::encodeName(HostilePath()) + '\0');
+    QCOMPARE(readFile(record + QStringLiteral(".args")), QFile::encodeName(hostilePath()) + '\0');
 
-    QVERIFY(WriteFile(record + QStringLiteral(".release"), QByteArray(), false));
+    QVERIFY(writeFile(record + QStringLiteral(".release"), QByteArray(), false));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
 }
 
@@ -331,19 +331,19 @@ void TestPlayer::playerThatCannotStart()
     QFETCH(QString, broken);
 
     // The other player is installed and must not be started in place of the missing one.
-    QVERIFY(Install({ QStringLiteral("b/zdspc") }));
+    QVERIFY(install({ QStringLiteral("b/zdspc") }));
     if (!broken.isEmpty())
-        QVERIFY(Install({ broken }, UnrunnableScript));
+        QVERIFY(install({ broken }, UnrunnableScript));
 
-    QVERIFY(!StartPlayer(player, QStringLiteral("/music/a.spc")));
+    QVERIFY(!startPlayer(player, QStringLiteral("/music/a.spc")));
 
     // Had the installed player been started in place of the one asked for, it would have run twice by
     // the time this second start has ended.
-    QVERIFY(StartPlayer(Player::ZdSpc, QStringLiteral("/music/b.spc")));
-    const QString record = BinPath(QStringLiteral("b/zdspc"));
+    QVERIFY(startPlayer(Player::ZdSpc, QStringLiteral("/music/b.spc")));
+    const QString record = binPath(QStringLiteral("b/zdspc"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
-    QCOMPARE(ReadFile(record + QStringLiteral(".args")), QByteArray("/music/b.spc\0", 13));
-    QCOMPARE(ReadFile(record + QStringLiteral(".runs")), QByteArray("x"));
+    QCOMPARE(readFile(record + QStringLiteral(".args")), QByteArray("/music/b.spc\0", 13));
+    QCOMPARE(readFile(record + QStringLiteral(".runs")), QByteArray("x"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayer)

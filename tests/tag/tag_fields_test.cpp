@@ -17,11 +17,11 @@ namespace {
 
 // A 256-byte file of Pattern bytes with the given version digit and a
 // stored length of 125 seconds.
-Bytes TaggedFile(unsigned char digit)
+Bytes taggedFile(unsigned char digit)
 {
-    Bytes bytes = Pattern(256);
+    Bytes bytes = patternBytes(256);
     bytes[31] = static_cast<char>(digit);
-    Put(bytes, 169, "\x7D\x00"sv);
+    put(bytes, 169, "\x7D\x00"sv);
     return bytes;
 }
 
@@ -53,16 +53,16 @@ TEST(TagRead, VersionDigitChoosesLabelAndTitlePosition)
     TempDir dir;
     const auto path = dir / "song.spc";
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "digit " << Hex(std::string(1, static_cast<char>(c.digit)))
+        SCOPED_TRACE(testing::Message() << "digit " << hex(std::string(1, static_cast<char>(c.digit)))
                                         << ", caller's position " << int(c.callerPos));
-        const Bytes file = TaggedFile(c.digit);
-        WriteFile(path, file);
-        const TagReading r = Read(path, c.callerPos);
+        const Bytes file = taggedFile(c.digit);
+        writeFile(path, file);
+        const TagReading r = readChecked(path, c.callerPos);
         EXPECT_EQ(r.VersionLabel, c.label);
         EXPECT_EQ(r.TitlePos, c.pos);
-        EXPECT_EQ(r.Title, c.pos == 0 ? Blanks20 : file.substr(c.pos - 1u, 20));
+        EXPECT_EQ(r.Title, c.pos == 0 ? blanks20 : file.substr(c.pos - 1u, 20));
         EXPECT_EQ(r.Seconds, 125);
-        EXPECT_EQ(ReadFile(path), file) << "a reading changed the file";
+        EXPECT_EQ(readFile(path), file) << "a reading changed the file";
     }
 }
 
@@ -83,12 +83,12 @@ TEST(TagRead, LengthIsSigned16BitLittleEndian)
     TempDir dir;
     const auto path = dir / "song.spc";
     for (const auto& c : cases) {
-        SCOPED_TRACE(Hex(c.stored));
-        Bytes file = TaggedFile('1');
-        Put(file, 169, c.stored);
+        SCOPED_TRACE(hex(c.stored));
+        Bytes file = taggedFile('1');
+        put(file, 169, c.stored);
         file[171] = '\x01'; // the third length byte is not part of the value
-        WriteFile(path, file);
-        EXPECT_EQ(Read(path, 0).Seconds, c.seconds);
+        writeFile(path, file);
+        EXPECT_EQ(readChecked(path, 0).Seconds, c.seconds);
     }
 }
 
@@ -110,15 +110,15 @@ TEST(TagWrite, LengthBytesAndNeverTheThirdOne)
     const auto path = dir / "song.spc";
     for (const auto& c : cases) {
         for (const char third : { '\x00', '\xA5', '\xFF' }) {
-            SCOPED_TRACE(testing::Message() << c.seconds << " seconds, third byte " << Hex({ &third, 1 }));
-            Bytes before = TaggedFile('2');
+            SCOPED_TRACE(testing::Message() << c.seconds << " seconds, third byte " << hex({ &third, 1 }));
+            Bytes before = taggedFile('2');
             before[171] = third;
-            WriteFile(path, before);
-            Write(path, c.seconds, false, 0, "");
+            writeFile(path, before);
+            writeChecked(path, c.seconds, false, 0, "");
             Bytes expected = before;
-            Put(expected, 169, c.stored);
-            Put(expected, 172, "\0\0\0\0"sv);
-            EXPECT_EQ(FirstDifference(ReadFile(path), expected), "");
+            put(expected, 169, c.stored);
+            put(expected, 172, "\0\0\0\0"sv);
+            EXPECT_EQ(firstDifference(readFile(path), expected), "");
         }
     }
 }
@@ -131,14 +131,14 @@ TEST(TagWrite, FadeFieldIsOverwrittenWhateverItHeld)
     const auto path = dir / "song.spc";
     for (const bool fadeOn : { true, false }) {
         for (const auto old : held) {
-            SCOPED_TRACE(testing::Message() << "fade " << (fadeOn ? "on" : "off") << " over " << Hex(old));
-            Bytes before = TaggedFile('1');
-            Put(before, 172, old);
-            WriteFile(path, before);
-            Write(path, 125, fadeOn, 0, "");
+            SCOPED_TRACE(testing::Message() << "fade " << (fadeOn ? "on" : "off") << " over " << hex(old));
+            Bytes before = taggedFile('1');
+            put(before, 172, old);
+            writeFile(path, before);
+            writeChecked(path, 125, fadeOn, 0, "");
             Bytes expected = before;
-            Put(expected, 172, fadeOn ? "\x70\x10\x00\x00"sv : "\0\0\0\0"sv);
-            EXPECT_EQ(FirstDifference(ReadFile(path), expected), "");
+            put(expected, 172, fadeOn ? "\x70\x10\x00\x00"sv : "\0\0\0\0"sv);
+            EXPECT_EQ(firstDifference(readFile(path), expected), "");
         }
     }
 }
@@ -169,17 +169,17 @@ TEST(TagWrite, TitleIsBlankedThenWrittenAtMostTwentyBytes)
     TempDir dir;
     const auto path = dir / "song.spc";
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "title " << Hex(c.title) << " at " << int(c.pos));
+        SCOPED_TRACE(testing::Message() << "title " << hex(c.title) << " at " << int(c.pos));
         ASSERT_EQ(c.field.size(), 20u) << "bad table row";
-        Bytes before = TaggedFile(c.digit);
-        Put(before, c.pos - 1u, c.old);
-        WriteFile(path, before);
-        Write(path, 125, true, c.pos, c.title);
+        Bytes before = taggedFile(c.digit);
+        put(before, c.pos - 1u, c.old);
+        writeFile(path, before);
+        writeChecked(path, 125, true, c.pos, c.title);
         Bytes expected = before;
-        Put(expected, 169, "\x7D\x00"sv);
-        Put(expected, 172, "\x70\x10\x00\x00"sv);
-        Put(expected, c.pos - 1u, c.field);
-        EXPECT_EQ(FirstDifference(ReadFile(path), expected), "");
+        put(expected, 169, "\x7D\x00"sv);
+        put(expected, 172, "\x70\x10\x00\x00"sv);
+        put(expected, c.pos - 1u, c.field);
+        EXPECT_EQ(firstDifference(readFile(path), expected), "");
     }
 }
 
@@ -188,15 +188,15 @@ TEST(TagWrite, TitlePositionZeroLeavesTitleBytesAlone)
     TempDir dir;
     const auto path = dir / "song.spc";
     for (const unsigned char digit : { '1', '3', '0' }) {
-        const Bytes before = TaggedFile(digit);
-        WriteFile(path, before);
-        Write(path, 60, true, 0, "Never written");
+        const Bytes before = taggedFile(digit);
+        writeFile(path, before);
+        writeChecked(path, 60, true, 0, "Never written");
         Bytes expected = before;
-        Put(expected, 169, "\x3C\x00"sv);
-        Put(expected, 172, "\x70\x10\x00\x00"sv);
-        EXPECT_EQ(FirstDifference(ReadFile(path), expected), "") << "digit " << digit;
-        EXPECT_EQ(Read(path, 0).Title.substr(0, 13),
-            digit == '0' ? Blanks20.substr(0, 13) : before.substr(digit == '3' ? 78 : 48, 13));
+        put(expected, 169, "\x3C\x00"sv);
+        put(expected, 172, "\x70\x10\x00\x00"sv);
+        EXPECT_EQ(firstDifference(readFile(path), expected), "") << "digit " << digit;
+        EXPECT_EQ(readChecked(path, 0).Title.substr(0, 13),
+            digit == '0' ? blanks20.substr(0, 13) : before.substr(digit == '3' ? 78 : 48, 13));
     }
 }
 
@@ -227,15 +227,15 @@ TEST(TagRead, ShortFiles)
     const auto path = dir / "short.spc";
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes");
-        Bytes file = TaggedFile('3');
+        Bytes file = taggedFile('3');
         file.resize(c.size);
-        WriteFile(path, file);
-        const TagReading r = Read(path, c.callerPos);
+        writeFile(path, file);
+        const TagReading r = readChecked(path, c.callerPos);
         EXPECT_EQ(r.VersionLabel, c.label);
         EXPECT_EQ(r.TitlePos, c.pos);
-        Bytes title = Blanks20;
+        Bytes title = blanks20;
         if (c.titleBytes > 0)
-            Put(title, 0, file.substr(c.pos - 1u, c.titleBytes));
+            put(title, 0, file.substr(c.pos - 1u, c.titleBytes));
         EXPECT_EQ(r.Title, title);
         EXPECT_EQ(r.Seconds, c.seconds);
     }
@@ -249,21 +249,21 @@ TEST(TagWrite, FileShorterThanTagIsLeftAsItWas)
     const auto path = dir / "short.spc";
     for (const std::size_t size : { 0, 31, 100, 170, 171, 175 }) {
         SCOPED_TRACE(testing::Message() << size << " bytes");
-        Bytes before = TaggedFile('1');
+        Bytes before = taggedFile('1');
         before.resize(size);
-        WriteFile(path, before);
-        Write(path, 3659, true, 49, "Title");
-        EXPECT_EQ(FirstDifference(ReadFile(path), before), "");
+        writeFile(path, before);
+        writeChecked(path, 3659, true, 49, "Title");
+        EXPECT_EQ(firstDifference(readFile(path), before), "");
     }
-    Bytes before = TaggedFile('1');
+    Bytes before = taggedFile('1');
     before.resize(176);
-    WriteFile(path, before);
-    Write(path, 3659, true, 49, "Title");
+    writeFile(path, before);
+    writeChecked(path, 3659, true, 49, "Title");
     Bytes expected = before;
-    Put(expected, 169, "\x4B\x0E"sv);
-    Put(expected, 172, "\x70\x10\x00\x00"sv);
-    Put(expected, 48, "Title               ");
-    EXPECT_EQ(FirstDifference(ReadFile(path), expected), "");
+    put(expected, 169, "\x4B\x0E"sv);
+    put(expected, 172, "\x70\x10\x00\x00"sv);
+    put(expected, 48, "Title               ");
+    EXPECT_EQ(firstDifference(readFile(path), expected), "");
 }
 
 // Random files and random writes: the file afterwards is the file before
@@ -301,28 +301,28 @@ TEST(TagWrite, RandomFilesChangeOnlyTheWrittenFields)
         const std::uint8_t positions[] = { 0, 49, 79 };
         const std::uint8_t titlePos = positions[uniform(0, 2)];
         const Bytes title = randomBytes(uniform(0, 30));
-        WriteFile(path, before);
+        writeFile(path, before);
 
-        Write(path, seconds, fadeOn, titlePos, title);
+        writeChecked(path, seconds, fadeOn, titlePos, title);
 
         Bytes expected = before;
         expected[169] = static_cast<char>(static_cast<std::uint16_t>(seconds) & 0xFF);
         expected[170] = static_cast<char>(static_cast<std::uint16_t>(seconds) >> 8);
-        Put(expected, 172, fadeOn ? "\x70\x10\x00\x00"sv : "\0\0\0\0"sv);
+        put(expected, 172, fadeOn ? "\x70\x10\x00\x00"sv : "\0\0\0\0"sv);
         Bytes field = title.substr(0, 20);
         field.resize(20, ' ');
         if (titlePos != 0)
-            Put(expected, titlePos - 1u, field);
-        const Bytes after = ReadFile(path);
-        ASSERT_EQ(FirstDifference(after, expected), "");
+            put(expected, titlePos - 1u, field);
+        const Bytes after = readFile(path);
+        ASSERT_EQ(firstDifference(after, expected), "");
 
-        const TagReading r = Read(path, titlePos);
+        const TagReading r = readChecked(path, titlePos);
         EXPECT_EQ(r.Seconds, seconds);
         if (r.TitlePos == titlePos && titlePos != 0)
-            EXPECT_EQ(Hex(r.Title), Hex(field));
+            EXPECT_EQ(hex(r.Title), hex(field));
         else if (r.TitlePos != 0)
-            EXPECT_EQ(Hex(r.Title), Hex(after.substr(r.TitlePos - 1u, 20)));
+            EXPECT_EQ(hex(r.Title), hex(after.substr(r.TitlePos - 1u, 20)));
         else
-            EXPECT_EQ(r.Title, Blanks20);
+            EXPECT_EQ(r.Title, blanks20);
     }
 }

@@ -23,21 +23,21 @@ using namespace std::string_view_literals;
 namespace {
 
 // A v0.3 file titled "Corridors of Time", 125 seconds long.
-Bytes V3File()
+Bytes v3File()
 {
-    Bytes bytes = Pattern(300);
+    Bytes bytes = patternBytes(300);
     bytes[31] = '3';
-    Put(bytes, 78, "Corridors of Time   ");
-    Put(bytes, 169, "\x7D\x00"sv);
+    put(bytes, 78, "Corridors of Time   ");
+    put(bytes, 169, "\x7D\x00"sv);
     return bytes;
 }
 
 // The reading of a file that could not be read, for a caller at callerPos.
-void ExpectNoReading(const TagReading& r, std::uint8_t callerPos)
+void expectNoReading(const TagReading& r, std::uint8_t callerPos)
 {
     EXPECT_EQ(r.VersionLabel, "");
     EXPECT_EQ(r.TitlePos, callerPos);
-    EXPECT_EQ(r.Title, Blanks20);
+    EXPECT_EQ(r.Title, blanks20);
     EXPECT_EQ(r.Seconds, 0);
 }
 
@@ -47,23 +47,23 @@ void ExpectNoReading(const TagReading& r, std::uint8_t callerPos)
 class Immutable {
 public:
     explicit Immutable(const fs::path& path)
-        : path_(path)
+        : m_path(path)
     {
-        set_ = Change(true);
+        m_set = change(true);
     }
     ~Immutable()
     {
-        if (set_)
-            Change(false);
+        if (m_set)
+            change(false);
     }
     Immutable(const Immutable&) = delete;
     Immutable& operator=(const Immutable&) = delete;
-    explicit operator bool() const { return set_; }
+    explicit operator bool() const { return m_set; }
 
 private:
-    bool Change(bool on)
+    bool change(bool on)
     {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
         int flags = 0;
@@ -76,11 +76,11 @@ private:
         return done;
     }
 
-    fs::path path_;
-    bool set_ = false;
+    fs::path m_path;
+    bool m_set = false;
 };
 
-bool CanOpenForWriting(const fs::path& path)
+bool canOpenForWriting(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
@@ -94,19 +94,19 @@ bool CanOpenForWriting(const fs::path& path)
 TEST(TagFiles, PathsThatNameNoFileCreateNothing)
 {
     TempDir dir;
-    WriteFile(dir / "song.spc", V3File());
+    writeFile(dir / "song.spc", v3File());
     const fs::path paths[] = {
         "", dir / "missing.spc", dir / "missing" / "deeper.spc",
         dir.path().string() + "/song.spc/", // a file is not a directory
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
-        ExpectNoReading(Read(path, 79), 79);
-        Write(path, 125, true, 49, "Title");
-        EXPECT_EQ(dir.Listing(), "song.spc\n");
+        expectNoReading(readChecked(path, 79), 79);
+        writeChecked(path, 125, true, 49, "Title");
+        EXPECT_EQ(dir.listing(), "song.spc\n");
         EXPECT_FALSE(fs::exists(dir / "missing"));
     }
-    EXPECT_EQ(ReadFile(dir / "song.spc"), V3File());
+    EXPECT_EQ(readFile(dir / "song.spc"), v3File());
 }
 
 TEST(TagFiles, DanglingLinkTargetIsNotCreated)
@@ -114,11 +114,11 @@ TEST(TagFiles, DanglingLinkTargetIsNotCreated)
     TempDir dir;
     const auto link = dir / "link.spc";
     fs::create_symlink("gone.spc", link);
-    ExpectNoReading(Read(link, 49), 49);
-    Write(link, 125, true, 49, "Title");
+    expectNoReading(readChecked(link, 49), 49);
+    writeChecked(link, 125, true, 49, "Title");
     EXPECT_FALSE(fs::exists(dir / "gone.spc"));
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(dir.Listing(), "link.spc\n");
+    EXPECT_EQ(dir.listing(), "link.spc\n");
 }
 
 TEST(TagFiles, DirectoryIsNeitherReadNorChanged)
@@ -126,12 +126,12 @@ TEST(TagFiles, DirectoryIsNeitherReadNorChanged)
     TempDir dir;
     const auto folder = dir / "folder.spc";
     fs::create_directory(folder);
-    WriteFile(folder / "inside.spc", V3File());
-    ExpectNoReading(Read(folder, 0), 0);
-    Write(folder, 125, true, 79, "Title");
+    writeFile(folder / "inside.spc", v3File());
+    expectNoReading(readChecked(folder, 0), 0);
+    writeChecked(folder, 125, true, 79, "Title");
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(dir.Listing(), "folder.spc\n");
-    EXPECT_EQ(ReadFile(folder / "inside.spc"), V3File());
+    EXPECT_EQ(dir.listing(), "folder.spc\n");
+    EXPECT_EQ(readFile(folder / "inside.spc"), v3File());
 }
 
 // A device gives bytes to any read; only regular files hold a tag.
@@ -144,7 +144,7 @@ TEST(TagFiles, DeviceIsNotRead)
     fs::create_symlink("/dev/zero", link);
     for (const auto& path : { fs::path("/dev/zero"), link }) {
         SCOPED_TRACE(path);
-        ExpectNoReading(Read(path, 49), 49);
+        expectNoReading(readChecked(path, 49), 49);
     }
 }
 
@@ -156,27 +156,27 @@ TEST(TagFiles, FifoIsRefusedWithoutBlocking)
     const auto fifo = dir / "x.spc";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
     auto calls = [&] {
-        const int before = OpenDescriptorCount();
+        const int before = openDescriptorCount();
         const TagReading r = ReadTag(fifo, 49);
         WriteTag(fifo, 125, true, 49, "Title");
-        if (OpenDescriptorCount() != before)
+        if (openDescriptorCount() != before)
             return 2;
-        const bool none = r.VersionLabel.empty() && r.TitlePos == 49 && r.Title == Blanks20 && r.Seconds == 0;
+        const bool none = r.VersionLabel.empty() && r.TitlePos == 49 && r.Title == blanks20 && r.Seconds == 0;
         return none ? 0 : 1;
     };
-    const int alone = RunInChild(calls, 5s);
+    const int alone = runInChild(calls, 5s);
     EXPECT_NE(alone, -1) << "ReadTag or WriteTag blocked on a FIFO";
     EXPECT_EQ(alone, 0) << "1: a reading came from the FIFO, 2: a descriptor was left open";
 
     // With a reader at the other end, nothing may arrive there either.
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0) << std::strerror(errno);
-    EXPECT_EQ(RunInChild(calls, 5s), 0);
+    EXPECT_EQ(runInChild(calls, 5s), 0);
     char byte;
     EXPECT_LE(::read(reader, &byte, 1), 0) << "WriteTag wrote into the FIFO";
     ::close(reader);
     EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(dir.Listing(), "x.spc\n");
+    EXPECT_EQ(dir.listing(), "x.spc\n");
 }
 
 // A file this process may not write to is still read, and a write changes
@@ -186,7 +186,7 @@ TEST(TagFiles, ReadOnlyFileIsReadButNeverChanged)
 {
     TempDir dir;
     const auto path = dir / "locked.spc";
-    WriteFile(path, V3File());
+    writeFile(path, v3File());
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto readThenTryWrite = [&] {
         const TagReading r = ReadTag(path, 0);
@@ -194,21 +194,21 @@ TEST(TagFiles, ReadOnlyFileIsReadButNeverChanged)
         return r.Seconds == 125 && r.Title == "Corridors of Time   ";
     };
 
-    if (!CanOpenForWriting(path)) {
+    if (!canOpenForWriting(path)) {
         EXPECT_TRUE(readThenTryWrite());
     } else if (Immutable locked(path); locked) {
-        ASSERT_FALSE(CanOpenForWriting(path));
-        const int before = OpenDescriptorCount();
+        ASSERT_FALSE(canOpenForWriting(path));
+        const int before = openDescriptorCount();
         EXPECT_TRUE(readThenTryWrite());
-        EXPECT_EQ(OpenDescriptorCount(), before);
+        EXPECT_EQ(openDescriptorCount(), before);
     } else if (::geteuid() == 0) {
         constexpr uid_t nobody = 65534;
         fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-        const int code = RunInChild(
+        const int code = runInChild(
             [&] {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                     return 10;
-                if (CanOpenForWriting(path))
+                if (canOpenForWriting(path))
                     return 11;
                 return readThenTryWrite() ? 0 : 1;
             },
@@ -221,7 +221,7 @@ TEST(TagFiles, ReadOnlyFileIsReadButNeverChanged)
         GTEST_SKIP() << "mode bits do not stop this process writing, and it cannot set the immutable "
                         "attribute nor switch users";
     }
-    EXPECT_EQ(FirstDifference(ReadFile(path), V3File()), "");
+    EXPECT_EQ(firstDifference(readFile(path), v3File()), "");
 }
 
 TEST(TagFiles, UnusualNamesAreReadAndWritten)
@@ -237,16 +237,16 @@ TEST(TagFiles, UnusualNamesAreReadAndWritten)
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const auto path = dir / name;
-        WriteFile(path, V3File());
-        const TagReading r = Read(path, 0);
+        writeFile(path, v3File());
+        const TagReading r = readChecked(path, 0);
         EXPECT_EQ(r.VersionLabel, "SPC v0.3");
         EXPECT_EQ(r.Title, "Corridors of Time   ");
-        Write(path, 3659, true, r.TitlePos, "Renamed");
-        Bytes expected = V3File();
-        Put(expected, 78, "Renamed             ");
-        Put(expected, 169, "\x4B\x0E"sv);
-        Put(expected, 172, "\x70\x10\x00\x00"sv);
-        EXPECT_EQ(FirstDifference(ReadFile(path), expected), "");
+        writeChecked(path, 3659, true, r.TitlePos, "Renamed");
+        Bytes expected = v3File();
+        put(expected, 78, "Renamed             ");
+        put(expected, 169, "\x4B\x0E"sv);
+        put(expected, 172, "\x70\x10\x00\x00"sv);
+        EXPECT_EQ(firstDifference(readFile(path), expected), "");
     }
 }
 
@@ -255,17 +255,17 @@ TEST(TagFiles, SymbolicLinkIsReadAndWrittenThrough)
     TempDir dir;
     const auto target = dir / "real.spc";
     const auto link = dir / "link.spc";
-    WriteFile(target, V3File());
+    writeFile(target, v3File());
     fs::create_symlink("real.spc", link);
-    const TagReading r = Read(link, 0);
+    const TagReading r = readChecked(link, 0);
     EXPECT_EQ(r.VersionLabel, "SPC v0.3");
     EXPECT_EQ(r.Seconds, 125);
     EXPECT_EQ(r.Title, "Corridors of Time   ");
-    Write(link, 60, false, 79, "Through the link");
-    Bytes expected = V3File();
-    Put(expected, 78, "Through the link    ");
-    Put(expected, 169, "\x3C\x00"sv);
-    Put(expected, 172, "\0\0\0\0"sv);
-    EXPECT_EQ(FirstDifference(ReadFile(target), expected), "");
+    writeChecked(link, 60, false, 79, "Through the link");
+    Bytes expected = v3File();
+    put(expected, 78, "Through the link    ");
+    put(expected, 169, "\x3C\x00"sv);
+    put(expected, 172, "\0\0\0\0"sv);
+    EXPECT_EQ(firstDifference(readFile(target), expected), "");
     EXPECT_TRUE(fs::is_symlink(link));
 }

@@ -27,19 +27,19 @@ TempDir::TempDir()
     std::string name = (base / "verrowin-tag-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed for " + name);
-    path_ = name;
+    m_path = name;
 }
 
 TempDir::~TempDir()
 {
     std::error_code error;
-    fs::remove_all(path_, error);
+    fs::remove_all(m_path, error);
 }
 
-std::string TempDir::Listing() const
+std::string TempDir::listing() const
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_))
+    for (const auto& entry : fs::directory_iterator(m_path))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     std::string joined;
@@ -48,7 +48,7 @@ std::string TempDir::Listing() const
     return joined;
 }
 
-void WriteFile(const fs::path& path, const Bytes& content)
+void writeFile(const fs::path& path, const Bytes& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -56,7 +56,7 @@ void WriteFile(const fs::path& path, const Bytes& content)
         throw std::runtime_error("cannot write fixture " + path.string());
 }
 
-Bytes ReadFile(const fs::path& path)
+Bytes readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -64,7 +64,7 @@ Bytes ReadFile(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes Pattern(std::size_t size)
+Bytes patternBytes(std::size_t size)
 {
     Bytes bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
@@ -72,12 +72,12 @@ Bytes Pattern(std::size_t size)
     return bytes;
 }
 
-void Put(Bytes& bytes, std::size_t offset, std::string_view value)
+void put(Bytes& bytes, std::size_t offset, std::string_view value)
 {
     bytes.replace(offset, value.size(), value);
 }
 
-std::string Hex(std::string_view bytes)
+std::string hex(std::string_view bytes)
 {
     std::string text;
     char cell[4];
@@ -90,7 +90,7 @@ std::string Hex(std::string_view bytes)
     return text;
 }
 
-std::string FirstDifference(const Bytes& actual, const Bytes& expected)
+std::string firstDifference(const Bytes& actual, const Bytes& expected)
 {
     std::ostringstream out;
     if (actual.size() != expected.size())
@@ -99,13 +99,13 @@ std::string FirstDifference(const Bytes& actual, const Bytes& expected)
         expected.begin() + std::min(actual.size(), expected.size()));
     if (a != actual.end() && e != expected.end()) {
         const auto offset = static_cast<std::size_t>(a - actual.begin());
-        out << "offset " << offset << ": " << Hex(actual.substr(offset, 1)) << ", expected "
-            << Hex(expected.substr(offset, 1));
+        out << "offset " << offset << ": " << hex(actual.substr(offset, 1)) << ", expected "
+            << hex(expected.substr(offset, 1));
     }
     return out.str();
 }
 
-int OpenDescriptorCount()
+int openDescriptorCount()
 {
     DIR* dir = ::opendir("/proc/self/fd");
     if (dir == nullptr)
@@ -119,23 +119,23 @@ int OpenDescriptorCount()
     return count;
 }
 
-TagReading Read(const fs::path& path, std::uint8_t titlePos)
+TagReading readChecked(const fs::path& path, std::uint8_t titlePos)
 {
-    const int before = OpenDescriptorCount();
+    const int before = openDescriptorCount();
     TagReading reading = ReadTag(path, titlePos);
-    EXPECT_EQ(OpenDescriptorCount(), before) << "ReadTag left a descriptor open: " << path;
+    EXPECT_EQ(openDescriptorCount(), before) << "ReadTag left a descriptor open: " << path;
     return reading;
 }
 
-void Write(
+void writeChecked(
     const fs::path& path, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos, std::string_view title)
 {
-    const int before = OpenDescriptorCount();
+    const int before = openDescriptorCount();
     WriteTag(path, seconds, fadeOn, titlePos, title);
-    EXPECT_EQ(OpenDescriptorCount(), before) << "WriteTag left a descriptor open: " << path;
+    EXPECT_EQ(openDescriptorCount(), before) << "WriteTag left a descriptor open: " << path;
 }
 
-int RunInChild(const std::function<int()>& body, std::chrono::milliseconds limit)
+int runInChild(const std::function<int()>& body, std::chrono::milliseconds limit)
 {
     std::fflush(nullptr);
     const pid_t pid = ::fork();

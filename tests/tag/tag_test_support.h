@@ -28,45 +28,45 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(std::string_view name) const { return path_ / fs::path(name); }
+    const fs::path& path() const { return m_path; }
+    fs::path operator/(std::string_view name) const { return m_path / fs::path(name); }
     // Names of the entries in the directory, sorted.
-    std::string Listing() const;
+    std::string listing() const;
 
 private:
-    fs::path path_;
+    fs::path m_path;
 };
 
-void WriteFile(const fs::path& path, const Bytes& content);
-Bytes ReadFile(const fs::path& path);
+void writeFile(const fs::path& path, const Bytes& content);
+Bytes readFile(const fs::path& path);
 
 // size bytes that are printable, never blank nor NUL, and distinct over
 // any 94 neighbours: every 20-byte window tells where it was taken from.
-Bytes Pattern(std::size_t size);
+Bytes patternBytes(std::size_t size);
 
 // Copies value into bytes at offset (bytes must be long enough).
-void Put(Bytes& bytes, std::size_t offset, std::string_view value);
+void put(Bytes& bytes, std::size_t offset, std::string_view value);
 
 // "" when equal, else the sizes or the first differing offset with both
 // bytes in hex, so that a failure on a 64 KB file stays readable.
-std::string FirstDifference(const Bytes& actual, const Bytes& expected);
+std::string firstDifference(const Bytes& actual, const Bytes& expected);
 
-// Hex dump of a short byte string, for messages: "4B 0E".
-std::string Hex(std::string_view bytes);
+// hex dump of a short byte string, for messages: "4B 0E".
+std::string hex(std::string_view bytes);
 
 // Entries of /proc/self/fd.
-int OpenDescriptorCount();
+int openDescriptorCount();
 
 // ReadTag and WriteTag, each failing the current test when the call leaves
 // a file descriptor open.
-TagReading Read(const fs::path& path, std::uint8_t titlePos);
-void Write(
+TagReading readChecked(const fs::path& path, std::uint8_t titlePos);
+void writeChecked(
     const fs::path& path, std::int16_t seconds, bool fadeOn, std::uint8_t titlePos, std::string_view title);
 
 // Runs body in a child process and returns its exit code; -1 when it had
 // not ended within limit (it is then killed), 128 + n when signal n ended it.
-int RunInChild(const std::function<int()>& body, std::chrono::milliseconds limit);
+int runInChild(const std::function<int()>& body, std::chrono::milliseconds limit);
 
-inline const Bytes Blanks20(20, ' ');
+inline const Bytes blanks20(20, ' ');
 
 } // namespace tagtest

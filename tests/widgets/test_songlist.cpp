@@ -15,7 +15,7 @@
 
 namespace {
 
-// The amount that LoadSongList reads at most, and its longest line.
+// The amount that loadSongList reads at most, and its longest line.
 constexpr qsizetype MaxBytes = 1024 * 1024;
 constexpr qsizetype MaxLineLength = 1024;
 
@@ -82,7 +82,7 @@ void TestSongList::notLoaded()
         write("list");
         QVERIFY(QFile::setPermissions(name, QFileDevice::WriteOwner));
     }
-    QCOMPARE(LoadSongList(name), std::nullopt);
+    QCOMPARE(loadSongList(name), std::nullopt);
 }
 
 // Opening a FIFO for reading normally waits for a writer; the start-up must
@@ -93,7 +93,7 @@ void TestSongList::fifoIsRefusedWithoutWaiting()
     const QByteArray encoded = QFile::encodeName(name);
     QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
 
-    auto loading = std::async(std::launch::async, [name] { return LoadSongList(name); });
+    auto loading = std::async(std::launch::async, [name] { return loadSongList(name); });
     if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         // Be the writer it waits for, so that the test can end.
         const int writer = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK);
@@ -133,7 +133,7 @@ void TestSongList::decodes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
 
-    const std::optional<QString> text = LoadSongList(write(bytes));
+    const std::optional<QString> text = loadSongList(write(bytes));
     QVERIFY(text.has_value());
     QCOMPARE(*text, expected);
 }
@@ -150,7 +150,7 @@ void TestSongList::printableBytesMatchTheSystemCodec()
         if (byte != 0x7f)
             bytes.append(char(byte));
     }
-    const std::optional<QString> text = LoadSongList(write(bytes));
+    const std::optional<QString> text = loadSongList(write(bytes));
     QVERIFY(text.has_value());
     const QString expected = codec.decode(bytes);
     QCOMPARE(text->size(), expected.size());
@@ -183,7 +183,7 @@ void TestSongList::longLinesContinueOnTheNextLine()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
 
-    QCOMPARE(LoadSongList(write(bytes)), expected);
+    QCOMPARE(loadSongList(write(bytes)), expected);
 }
 
 void TestSongList::readsOnlyTheHeadOfAHugeFile()
@@ -197,7 +197,7 @@ void TestSongList::readsOnlyTheHeadOfAHugeFile()
     const QString name = write(bytes);
     QVERIFY(QFile::resize(name, 100 * MaxBytes)); // the rest sparse, read as NULs if read
 
-    QCOMPARE(LoadSongList(name), head);
+    QCOMPARE(loadSongList(name), head);
 }
 
 QTEST_GUILESS_MAIN(TestSongList)

@@ -6,4 +6,4 @@
 // run of characters, '?' for exactly one character or, at the end of the
 // name, for none; letters match without regard to case. "*.SP?" thus takes
 // "a.spc", "a.SP" and "a.Sp2" but not "a.spcx" or "a.txt".
-bool MatchesFilePattern(QStringView name, QStringView pattern);
+bool matchesFilePattern(QStringView name, QStringView pattern);

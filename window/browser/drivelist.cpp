@@ -28,22 +28,22 @@ QString DriveList::Drive() const
 void DriveList::setDriveOf(const QString& path)
 {
     // setCurrentIndex does not emit activated, so driveChanged stays silent.
-    setCurrentIndex(findData(MountPointOf(m_mountPoints, CleanAbsolutePath(path))));
+    setCurrentIndex(findData(mountPointOf(m_mountPoints, cleanAbsolutePath(path))));
 }
 
-QString DriveList::CurrentDirectoryOf(const QString& drive) const
+QString DriveList::currentDirectoryOf(const QString& drive) const
 {
     // A remembered directory that has gone since gives way to what is left of it.
     QString directory = m_directories.value(drive, drive);
     while (directory != drive && directory != u'/' && !QFileInfo(directory).isDir())
-        directory = CleanAbsolutePath(directory + QStringLiteral("/.."));
+        directory = cleanAbsolutePath(directory + QStringLiteral("/.."));
     return directory;
 }
 
 void DriveList::rememberDirectory(const QString& path)
 {
-    const QString directory = CleanAbsolutePath(path);
-    m_directories.insert(MountPointOf(m_mountPoints, directory), directory);
+    const QString directory = cleanAbsolutePath(path);
+    m_directories.insert(mountPointOf(m_mountPoints, directory), directory);
 }
 
 void DriveList::refreshDrives()
@@ -58,7 +58,7 @@ void DriveList::refreshDrives()
     bool hasRoot = false;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         const QString mountPoint = storage.rootPath();
-        if (!storage.isValid() || !storage.isReady() || !IsUserVolume(storage.fileSystemType(), mountPoint)
+        if (!storage.isValid() || !storage.isReady() || !isUserVolume(storage.fileSystemType(), mountPoint)
             || !QFileInfo(mountPoint).isDir())
             continue;
         if (std::any_of(volumes.cbegin(), volumes.cend(),
@@ -86,7 +86,7 @@ void DriveList::refreshDrives()
         addItem(text, volume.mountPoint);
         m_mountPoints.append(volume.mountPoint);
     }
-    setCurrentIndex(findData(MountPointOf(m_mountPoints, chosen)));
+    setCurrentIndex(findData(mountPointOf(m_mountPoints, chosen)));
 }
 
 void DriveList::showPopup()

@@ -15,7 +15,7 @@
 namespace {
 enum class EntryKind { Directory, RegularFile, Other };
 
-EntryKind KindOf(DIR* dir, const dirent* entry)
+EntryKind kindOf(DIR* dir, const dirent* entry)
 {
     switch (entry->d_type) {
     case DT_DIR:
@@ -40,7 +40,7 @@ EntryKind KindOf(DIR* dir, const dirent* entry)
 
 // Calls take(dir, entry) for every entry that is not hidden; false when the
 // directory cannot be opened or reading it fails part way.
-template <typename Take> bool ReadEntries(const QString& directory, Take take)
+template <typename Take> bool readEntries(const QString& directory, Take take)
 {
     if (directory.isEmpty())
         return false;
@@ -63,34 +63,34 @@ template <typename Take> bool ReadEntries(const QString& directory, Take take)
 }
 } // namespace
 
-std::optional<QStringList> ListSubdirectories(const QString& directory)
+std::optional<QStringList> listSubdirectories(const QString& directory)
 {
     QStringList names;
-    const bool ok = ReadEntries(directory, [&](DIR* dir, const dirent* entry) {
-        if (KindOf(dir, entry) == EntryKind::Directory)
+    const bool ok = readEntries(directory, [&](DIR* dir, const dirent* entry) {
+        if (kindOf(dir, entry) == EntryKind::Directory)
             names.append(QFile::decodeName(entry->d_name));
     });
     if (!ok)
         return std::nullopt;
-    SortNamesCaseInsensitive(names);
+    sortNamesCaseInsensitive(names);
     return names;
 }
 
-std::optional<QStringList> ListMatchingFiles(const QString& directory, QStringView pattern)
+std::optional<QStringList> listMatchingFiles(const QString& directory, QStringView pattern)
 {
     QStringList names;
-    const bool ok = ReadEntries(directory, [&](DIR* dir, const dirent* entry) {
+    const bool ok = readEntries(directory, [&](DIR* dir, const dirent* entry) {
         QString name = QFile::decodeName(entry->d_name);
-        if (MatchesFilePattern(name, pattern) && KindOf(dir, entry) == EntryKind::RegularFile)
+        if (matchesFilePattern(name, pattern) && kindOf(dir, entry) == EntryKind::RegularFile)
             names.append(std::move(name));
     });
     if (!ok)
         return std::nullopt;
-    SortNamesCaseInsensitive(names);
+    sortNamesCaseInsensitive(names);
     return names;
 }
 
-void SortNamesCaseInsensitive(QStringList& names)
+void sortNamesCaseInsensitive(QStringList& names)
 {
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int byLetter = a.compare(b, Qt::CaseInsensitive);
@@ -98,12 +98,12 @@ void SortNamesCaseInsensitive(QStringList& names)
     });
 }
 
-QString CleanAbsolutePath(const QString& path)
+QString cleanAbsolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
-QString ChildPath(const QString& directory, const QString& name)
+QString childPath(const QString& directory, const QString& name)
 {
     if (directory.endsWith(u'/'))
         return directory + name;

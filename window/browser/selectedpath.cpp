@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-QString JoinSelectedPath(const QString& directory, const QString& fileName)
+QString joinSelectedPath(const QString& directory, const QString& fileName)
 {
     const QChar separator = QDir::separator();
     if (directory.endsWith(separator) || directory.endsWith(QLatin1Char('/')))

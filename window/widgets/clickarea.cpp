@@ -12,15 +12,15 @@ ClickArea::ClickArea(QWidget* parent)
 
 void ClickArea::mousePressEvent(QMouseEvent* event)
 {
-    pressed_ = event->button() == Qt::LeftButton;
+    m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click
-        = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
+        = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
     event->accept();
     if (click)
         emit clicked();

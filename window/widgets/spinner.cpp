@@ -72,7 +72,7 @@ bool Spinner::setValue(int value)
 
 QSize Spinner::sizeHint() const
 {
-    return { twips::ToPixels(255), twips::ToPixels(375) };
+    return { twips::toPixels(255), twips::toPixels(375) };
 }
 
 // The two halves are drawn the same size; on an odd height the middle row

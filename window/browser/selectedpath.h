@@ -5,4 +5,4 @@
 // Joins the directory list's path and the file list's selected name with
 // exactly one separator: a root ("/", "C:\"), whose path already ends in the
 // separator, gets none added. With no name the result names the directory.
-QString JoinSelectedPath(const QString& directory, const QString& fileName);
+QString joinSelectedPath(const QString& directory, const QString& fileName);

@@ -12,15 +12,15 @@
 // folder of 100,000 files. Hidden (dot) entries are left out. std::nullopt
 // means the directory cannot be listed (vanished, not a directory, unreadable).
 
-std::optional<QStringList> ListSubdirectories(const QString& directory);
-// Regular files, and links to them, whose names match pattern (MatchesFilePattern).
-std::optional<QStringList> ListMatchingFiles(const QString& directory, QStringView pattern);
+std::optional<QStringList> listSubdirectories(const QString& directory);
+// Regular files, and links to them, whose names match pattern (matchesFilePattern).
+std::optional<QStringList> listMatchingFiles(const QString& directory, QStringView pattern);
 
 // Sorts without regard to case; names that differ only in case keep a fixed order.
-void SortNamesCaseInsensitive(QStringList& names);
+void sortNamesCaseInsensitive(QStringList& names);
 
 // The absolute, clean form of path, relative paths taken from the current
 // directory: "/" for the root, no separator at the end otherwise.
-QString CleanAbsolutePath(const QString& path);
+QString cleanAbsolutePath(const QString& path);
 // directory and name with exactly one separator between them.
-QString ChildPath(const QString& directory, const QString& name);
+QString childPath(const QString& directory, const QString& name);

@@ -1,7 +1,7 @@
 #include "volumes.h"
 
 namespace {
-bool IsInside(const QString& path, const QString& directory)
+bool isInside(const QString& path, const QString& directory)
 {
     if (directory == u'/')
         return path.startsWith(u'/');
@@ -9,7 +9,7 @@ bool IsInside(const QString& path, const QString& directory)
 }
 } // namespace
 
-bool IsUserVolume(QByteArrayView fileSystemType, const QString& mountPoint)
+bool isUserVolume(QByteArrayView fileSystemType, const QString& mountPoint)
 {
     static constexpr QByteArrayView pseudo[] = {
         "autofs",
@@ -49,19 +49,19 @@ bool IsUserVolume(QByteArrayView fileSystemType, const QString& mountPoint)
     if (fileSystemType == "overlay" && mountPoint != u'/')
         return false;
     for (const char* system : { "/proc", "/sys", "/dev", "/snap" }) {
-        if (IsInside(mountPoint, QLatin1String(system)))
+        if (isInside(mountPoint, QLatin1String(system)))
             return false;
     }
     // /run holds the system's state, except /run/media, where desktops mount removable media.
-    return !IsInside(mountPoint, QStringLiteral("/run"))
-        || IsInside(mountPoint, QStringLiteral("/run/media"));
+    return !isInside(mountPoint, QStringLiteral("/run"))
+        || isInside(mountPoint, QStringLiteral("/run/media"));
 }
 
-QString MountPointOf(const QStringList& mountPoints, const QString& path)
+QString mountPointOf(const QStringList& mountPoints, const QString& path)
 {
     QString best = QStringLiteral("/");
     for (const QString& mountPoint : mountPoints) {
-        if (mountPoint.size() > best.size() && IsInside(path, mountPoint))
+        if (mountPoint.size() > best.size() && isInside(path, mountPoint))
             best = mountPoint;
     }
     return best;

@@ -9,7 +9,7 @@ class QStringListModel;
 class QTimer;
 
 // The file list: the regular, non-hidden files of its directory whose names
-// match its pattern (see MatchesFilePattern), sorted without regard to case.
+// match its pattern (see matchesFilePattern), sorted without regard to case.
 class FileList : public QListView {
     Q_OBJECT
 public:
@@ -17,7 +17,7 @@ public:
 
     // The directory listed; empty until the first setPath.
     QString Path() const;
-    // Same rule as DirList::setPath: the current path again does nothing; a
+    // same rule as DirList::setPath: the current path again does nothing; a
     // directory that cannot be listed is refused and false returned.
     bool setPath(const QString& path);
 

@@ -1,7 +1,7 @@
 #include "filenamematch.h"
 
 namespace {
-bool SameLetter(QChar a, QChar b)
+bool sameLetter(QChar a, QChar b)
 {
     if (a == b)
         return true;
@@ -15,7 +15,7 @@ bool SameLetter(QChar a, QChar b)
 
 // Greedy match that, on a mismatch, lets the last '*' take one more character
 // and tries again from there: at most length(name) * length(pattern) steps.
-bool MatchesFilePattern(QStringView name, QStringView pattern)
+bool matchesFilePattern(QStringView name, QStringView pattern)
 {
     qsizetype n = 0;
     qsizetype p = 0;
@@ -25,7 +25,7 @@ bool MatchesFilePattern(QStringView name, QStringView pattern)
         if (p < pattern.size() && pattern[p] == u'*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() && (pattern[p] == u'?' || SameLetter(pattern[p], name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == u'?' || sameLetter(pattern[p], name[n]))) {
             ++n;
             ++p;
         } else if (star >= 0) {

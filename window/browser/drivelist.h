@@ -18,7 +18,7 @@ public:
     void setDriveOf(const QString& path);
     // The directory the lists last stood on inside drive (its mount point
     // when none), which a pick of that drive returns to.
-    QString CurrentDirectoryOf(const QString& drive) const;
+    QString currentDirectoryOf(const QString& drive) const;
     void rememberDirectory(const QString& path);
 
     // Re-reads the mounted volumes, keeping the chosen drive where it is still there.

@@ -47,10 +47,10 @@ bool FileList::setPath(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    const QString target = CleanAbsolutePath(path);
+    const QString target = cleanAbsolutePath(path);
     if (target == m_path)
         return true;
-    const auto names = ListMatchingFiles(target, m_pattern);
+    const auto names = listMatchingFiles(target, m_pattern);
     if (!names)
         return false;
     m_path = target;
@@ -84,7 +84,7 @@ void FileList::refresh()
     const int scrolled = verticalScrollBar()->value();
     // A directory that can no longer be listed shows no files; the list stays
     // on it until it is given a new path.
-    m_model->setStringList(ListMatchingFiles(m_path, m_pattern).value_or(QStringList()));
+    m_model->setStringList(listMatchingFiles(m_path, m_pattern).value_or(QStringList()));
     if (!selected.isEmpty()) {
         const int row = static_cast<int>(m_model->stringList().indexOf(selected));
         if (row >= 0)
@@ -109,7 +109,7 @@ void FileList::keyPressEvent(QKeyEvent* event)
 QItemSelectionModel::SelectionFlags FileList::selectionCommand(
     const QModelIndex& index, const QEvent* event) const
 {
-    // Control with a click or Space would take the choice back; a file stays
+    // control with a click or Space would take the choice back; a file stays
     // chosen until another one is.
     const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
     if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))

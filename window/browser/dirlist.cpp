@@ -53,10 +53,10 @@ bool DirList::setPath(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    const QString target = CleanAbsolutePath(path);
+    const QString target = cleanAbsolutePath(path);
     if (target == m_path)
         return true;
-    const auto subdirectories = ListSubdirectories(target);
+    const auto subdirectories = listSubdirectories(target);
     if (!subdirectories)
         return false;
     showDirectory(target, *subdirectories);
@@ -81,12 +81,12 @@ void DirList::openRow(QListWidgetItem* item)
         return;
     // The directory went away since it was listed: show what is there now, or,
     // if the current directory went too, move up to what is left of it.
-    if (const auto subdirectories = ListSubdirectories(m_path)) {
+    if (const auto subdirectories = listSubdirectories(m_path)) {
         showDirectory(m_path, *subdirectories);
         return;
     }
     for (QString up = m_path; up != QStringLiteral("/");) {
-        up = CleanAbsolutePath(up + QStringLiteral("/.."));
+        up = cleanAbsolutePath(up + QStringLiteral("/.."));
         if (setPath(up))
             return;
     }
@@ -111,11 +111,11 @@ void DirList::showDirectory(const QString& path, const QStringList& subdirectori
     QString ancestor = QStringLiteral("/");
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
-        ancestor = ChildPath(ancestor, part);
+        ancestor = childPath(ancestor, part);
         current = addRow(openIcon, part, ancestor, ++level);
     }
     for (const QString& name : subdirectories)
-        addRow(closedIcon, name, ChildPath(path, name), level + 1);
+        addRow(closedIcon, name, childPath(path, name), level + 1);
 
     setCurrentItem(current);
     scrollToItem(current);
