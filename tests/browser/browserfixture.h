@@ -7,7 +7,8 @@
 #include <QString>
 #include <QTest>
 
-#include <sys/fsuid.h>
+#include "../support/unprivileged.h"
+
 #include <unistd.h>
 
 inline bool makeFile(const QString& path)
@@ -25,26 +26,6 @@ inline bool makeLink(const QString& target, const QString& link)
 {
     return symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
-
-// Root and processes with CAP_DAC_READ_SEARCH read every directory whatever
-// its mode bits. While one of these lives, file access on this thread is
-// checked as the unprivileged user "nobody" (Linux's file-system user id,
-// which also drops those capabilities), so that a mode of 000 keeps a
-// directory shut even under root.
-class AsUnprivilegedUser {
-public:
-    AsUnprivilegedUser()
-        : m_previous(setfsuid(NobodyId))
-    {
-    }
-    ~AsUnprivilegedUser() { setfsuid(m_previous); }
-    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
-    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
-
-private:
-    static constexpr uid_t NobodyId = 65534;
-    uid_t m_previous;
-};
 
 // The events of a real double-click: press, release, double-click, release.
 // QTest::mouseDClick alone sends only the third.

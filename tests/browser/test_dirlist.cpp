@@ -215,6 +215,8 @@ void TestDirList::refusesAnUnreadableDirectory()
     QSignalSpy changed(&list, &DirList::pathChanged);
     {
         AsUnprivilegedUser unprivileged;
+        if (!unprivileged.holds())
+            QSKIP("This process can neither act as an unprivileged user nor is it one");
         if (!canOpenDirectory(m_root))
             QSKIP("The temporary folder cannot be reached by an unprivileged user here");
         if (canOpenDirectory(locked))

@@ -10,7 +10,31 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
+
+// A fresh temporary directory that is the working directory, where the
+// window starts and looks for its song list, while the object lives.
+class StartDirectory {
+public:
+    StartDirectory()
+        : m_previous(QDir::currentPath())
+    {
+        m_entered = m_dir.isValid() && QDir::setCurrent(m_dir.path());
+    }
+    ~StartDirectory() { QDir::setCurrent(m_previous); }
+    StartDirectory(const StartDirectory&) = delete;
+    StartDirectory& operator=(const StartDirectory&) = delete;
+
+    bool isValid() const { return m_entered; }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+private:
+    QString m_previous;
+    QTemporaryDir m_dir;
+    bool m_entered = false;
+};
 
 // A sound file of size bytes (zero-filled, tail patterned so that stray
 // writes show) with a version digit, a length and a title at the offset the

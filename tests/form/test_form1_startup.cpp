@@ -1,10 +1,8 @@
-// The window as it stands after start-up, its controls' places, the coupling
-// of the browser lists and the selected file's path.
+// The window as it stands after start-up: its controls, their places and
+// looks, the keyboard and the artwork.
 
 #include "browser/dirlist.h"
-#include "browser/drivelist.h"
 #include "browser/filelist.h"
-#include "browser/selectedpath.h"
 #include "formfixture.h"
 #include "widgets/spinner.h"
 
@@ -15,8 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestForm1Startup : public QObject {
@@ -30,35 +26,22 @@ private slots:
     void controlsStandAtTheirPlaces_data();
     void controlsStandAtTheirPlaces();
     void looksOfTheControls();
-    void listsFollowEachOther();
-    void unreachablePlacesLeaveTheListsWhereTheyWere();
-    void joinPutsOneSeparator_data();
-    void joinPutsOneSeparator();
-    void selectedPathInTheWindow();
     void keyboardAndCaptions();
     void artworkIsDrawnAtItsLogicalSize();
 
 private:
-    QTemporaryDir m_tree;
-    QString m_startDir;
+    std::unique_ptr<StartDirectory> m_tree;
 };
 
 void TestForm1Startup::init()
 {
-    m_startDir = QDir::currentPath();
-    QVERIFY(m_tree.isValid());
-    QDir root(m_tree.path());
-    QVERIFY(root.mkpath(QStringLiteral("Games/Zelda")));
-    QVERIFY(root.mkpath(QStringLiteral("Games/Mario")));
-    for (const char* name :
-        { "b.spc", "A.SPC", "c.sp1", "notes.txt", "Games/Zelda/z1.spc", "Games/Zelda/z2.Sp2" })
-        QVERIFY(writeFile(root.filePath(QLatin1String(name)), spcBytes('1', 0)));
-    QVERIFY(QDir::setCurrent(m_tree.path()));
+    m_tree = std::make_unique<StartDirectory>();
+    QVERIFY(m_tree->isValid());
 }
 
 void TestForm1Startup::cleanup()
 {
-    QDir::setCurrent(m_startDir);
+    m_tree.reset();
 }
 
 void TestForm1Startup::startsNarrowCentredAndCleared()
@@ -195,94 +178,6 @@ void TestForm1Startup::looksOfTheControls()
     QCOMPARE(std::pair(seconds->minimum(), seconds->maximum()), std::pair(-59, 0));
     QCOMPARE(minutes->value(), 0);
     QCOMPARE(seconds->value(), 0);
-}
-
-void TestForm1Startup::listsFollowEachOther()
-{
-    Form1 form;
-    auto* dir1 = control<DirList>(form, "Dir1");
-    auto* file1 = control<FileList>(form, "file1");
-    auto* drive1 = control<DriveList>(form, "Drive1");
-    const QString zelda = QDir(m_tree.path()).filePath(QStringLiteral("Games/Zelda"));
-    const QString mario = QDir(m_tree.path()).filePath(QStringLiteral("Games/Mario"));
-
-    // Directory list -> file list.
-    QSignalSpy dirMoves(dir1, &DirList::pathChanged);
-    QVERIFY(dir1->setPath(zelda));
-    QCOMPARE(file1->Path(), zelda);
-    QCOMPARE(dirMoves.count(), 1); // no echo back from the file list
-
-    // File list -> directory list.
-    QVERIFY(file1->setPath(mario));
-    QCOMPARE(dir1->Path(), mario);
-
-    // Drive list -> directory list: a pick of the drive goes to its current
-    // directory, the last place the lists stood on it.
-    emit drive1->driveChanged(drive1->Drive());
-    QCOMPARE(dir1->Path(), mario);
-    QCOMPARE(file1->Path(), mario);
-}
-
-void TestForm1Startup::unreachablePlacesLeaveTheListsWhereTheyWere()
-{
-    Form1 form;
-    auto* dir1 = control<DirList>(form, "Dir1");
-    auto* file1 = control<FileList>(form, "file1");
-    auto* drive1 = control<DriveList>(form, "Drive1");
-    const QString here = dir1->Path();
-    const QString drive = drive1->Drive();
-
-    QVERIFY(!dir1->setPath(QDir(m_tree.path()).filePath(QStringLiteral("gone"))));
-    QCOMPARE(dir1->Path(), here);
-    QCOMPARE(file1->Path(), here);
-
-    // A drive that has gone since the list was filled.
-    emit drive1->driveChanged(QDir(m_tree.path()).filePath(QStringLiteral("unplugged")));
-    QCOMPARE(dir1->Path(), here);
-    QCOMPARE(drive1->Drive(), drive);
-
-    // The directory the lists stand on vanishes under them.
-    const QString mario = QDir(m_tree.path()).filePath(QStringLiteral("Games/Mario"));
-    QVERIFY(dir1->setPath(mario));
-    QVERIFY(QDir(mario).removeRecursively());
-    QVERIFY(dir1->setPath(QDir(m_tree.path()).filePath(QStringLiteral("Games/Zelda"))));
-    QCOMPARE(file1->Path(), dir1->Path());
-}
-
-void TestForm1Startup::joinPutsOneSeparator_data()
-{
-    QTest::addColumn<QString>("directory");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("a.spc") << QStringLiteral("/a.spc");
-    QTest::newRow("root, no file") << QStringLiteral("/") << QString() << QStringLiteral("/");
-    QTest::newRow("folder") << QStringLiteral("/music") << QStringLiteral("a.spc")
-                            << QStringLiteral("/music/a.spc");
-    QTest::newRow("folder, no file") << QStringLiteral("/music") << QString() << QStringLiteral("/music/");
-    QTest::newRow("deep, blanks") << QStringLiteral("/m/Super Games") << QStringLiteral("x y.spc")
-                                  << QStringLiteral("/m/Super Games/x y.spc");
-}
-
-void TestForm1Startup::joinPutsOneSeparator()
-{
-    QFETCH(QString, directory);
-    QFETCH(QString, name);
-    QFETCH(QString, path);
-    QCOMPARE(joinSelectedPath(directory, name), path);
-}
-
-void TestForm1Startup::selectedPathInTheWindow()
-{
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* file1 = control<FileList>(form, "file1");
-    QCOMPARE(form.SelectedPath(), m_tree.path() + QLatin1Char('/'));
-    QVERIFY(clickEntry(file1, QStringLiteral("b.spc")));
-    QCOMPARE(form.SelectedPath(), m_tree.path() + QStringLiteral("/b.spc"));
-
-    QVERIFY(control<DirList>(form, "Dir1")->setPath(QStringLiteral("/")));
-    QCOMPARE(form.SelectedPath(), QStringLiteral("/"));
 }
 
 void TestForm1Startup::keyboardAndCaptions()

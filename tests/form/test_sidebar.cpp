@@ -1,15 +1,11 @@
-// The song list side bar (its loading and its sliding) and the About box.
+// The song list side bar: its loading and its sliding.
 
-#include "aboutbox.h"
 #include "formfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -60,26 +56,20 @@ private slots:
     void runsPendingEventsBetweenSteps();
     void clickWhileSlidingIsRefused();
     void closingWhileSlidingStopsTheSteps();
-    void logoShowsTheAboutBox();
-    void aboutBoxHasOkOnlyAndNoIcon();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_startDir;
+    std::unique_ptr<StartDirectory> m_dir;
 };
 
 void TestSideBar::init()
 {
-    m_startDir = QDir::currentPath();
-    QVERIFY(m_dir.isValid());
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_dir = std::make_unique<StartDirectory>();
+    QVERIFY(m_dir->isValid());
 }
 
 void TestSideBar::cleanup()
 {
-    QDir::setCurrent(m_startDir);
-    QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("songs.txt")));
-    setAboutPresenter({});
+    m_dir.reset();
 }
 
 void TestSideBar::songListIsLoadedAtStartUp_data()
@@ -103,7 +93,7 @@ void TestSideBar::songListIsLoadedAtStartUp()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
     if (present)
-        QVERIFY(writeFile(QDir(m_dir.path()).filePath(QStringLiteral("songs.txt")), bytes));
+        QVERIFY(writeFile(m_dir->filePath(QStringLiteral("songs.txt")), bytes));
     Form1 form;
     auto* songs = control<QPlainTextEdit>(form, "Text2");
     QCOMPARE(songs->toPlainText().trimmed(), shown.trimmed());
@@ -186,51 +176,6 @@ void TestSideBar::closingWhileSlidingStopsTheSteps()
     QVERIFY(!form->isSliding());
     QVERIFY2(log.widths.size() < 40, qPrintable(QString::number(log.widths.size())));
     form.reset();
-}
-
-void TestSideBar::logoShowsTheAboutBox()
-{
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QStringList shown;
-    setAboutPresenter([&](QWidget* parent, const QString& title, const QString& text) {
-        QCOMPARE(parent, &form);
-        shown << title + QLatin1Char('|') + text;
-    });
-
-    // Corners of the logo area (2280, 3000, 1575 x 975 twips) and its middle.
-    for (const QPoint p : { QPoint(153, 201), QPoint(256, 264), QPoint(204, 232) })
-        clickAt(form, p);
-    QCOMPARE(shown.size(), 3);
-    QVERIFY(shown.first().startsWith(QStringLiteral("About Verrowin v1.2|")));
-    QVERIFY(shown.first().endsWith(QStringLiteral("  for new versions")));
-
-    // The artwork around it.
-    for (const QPoint p : { QPoint(150, 230), QPoint(204, 198), QPoint(259, 230), QPoint(330, 260) })
-        clickAt(form, p);
-    QCOMPARE(shown.size(), 3);
-}
-
-void TestSideBar::aboutBoxHasOkOnlyAndNoIcon()
-{
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        seen = true;
-        QCOMPARE(box->windowTitle(), QStringLiteral("About Verrowin v1.2"));
-        QCOMPARE(box->text(), aboutText());
-        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
-        QCOMPARE(box->icon(), QMessageBox::NoIcon);
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-    clickAt(form, QPoint(204, 232));
-    QVERIFY(seen);
-    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestSideBar)

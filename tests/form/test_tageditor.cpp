@@ -1,6 +1,7 @@
 // The tag editor panel driven through its real controls, checked against the
 // bytes on disk.
 
+#include "../support/unprivileged.h"
 #include "browser/filelist.h"
 #include "formfixture.h"
 #include "widgets/spinner.h"
@@ -8,9 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestTagEditor : public QObject {
@@ -39,16 +38,14 @@ private:
     QString text(const char* name) const { return control<QLineEdit>(*m_form, name)->text(); }
     int spinner(const char* name) const { return control<Spinner>(*m_form, name)->value(); }
 
-    QTemporaryDir m_dir;
-    QString m_startDir;
+    std::unique_ptr<StartDirectory> m_dir;
     std::unique_ptr<Form1> m_form;
 };
 
 void TestTagEditor::init()
 {
-    m_startDir = QDir::currentPath();
-    QVERIFY(m_dir.isValid());
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_dir = std::make_unique<StartDirectory>();
+    QVERIFY(m_dir->isValid());
     m_form = std::make_unique<Form1>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -57,14 +54,12 @@ void TestTagEditor::init()
 void TestTagEditor::cleanup()
 {
     m_form.reset();
-    QDir::setCurrent(m_startDir);
-    QDir(m_dir.path()).removeRecursively();
-    QDir().mkpath(m_dir.path());
+    m_dir.reset();
 }
 
 QString TestTagEditor::put(const char* name, const QByteArray& bytes)
 {
-    const QString path = QDir(m_dir.path()).filePath(QLatin1String(name));
+    const QString path = QDir(m_dir->path()).filePath(QLatin1String(name));
     if (!writeFile(path, bytes))
         qFatal("cannot write %s", name);
     control<FileList>(*m_form, "file1")->refresh();
@@ -265,7 +260,7 @@ void TestTagEditor::saveWithoutAWritableFileChangesNothing()
 {
     // Nothing selected: the path names the directory.
     save();
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
     // Selected, then deleted: Save must not create it again.
     const QString gone = put("gone.spc", spcBytes('1', 125));
@@ -278,12 +273,16 @@ void TestTagEditor::saveWithoutAWritableFileChangesNothing()
     const QByteArray bytes = spcBytes('1', 125, "Locked");
     const QString locked = put("locked.spc", bytes);
     select("locked.spc");
-    if (QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), locked }) != 0)
-        QSKIP("chattr +i is not available on this file system, so a read-only file cannot be made for root");
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(AsUnprivilegedUser::openToOthers(QFile::encodeName(m_dir->path()).constData()));
     QTest::mouseClick(control<QCheckBox>(*m_form, "Check1"), Qt::LeftButton);
     control<QLineEdit>(*m_form, "Text1")->setText(QStringLiteral("Changed"));
-    save();
-    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), locked });
+    {
+        AsUnprivilegedUser unprivileged;
+        if (!unprivileged.holds())
+            QSKIP("This process can neither act as an unprivileged user nor is it one");
+        save();
+    }
     QCOMPARE(readFile(locked), bytes);
 }
 
@@ -300,11 +299,11 @@ void TestTagEditor::listFollowsTheDisk()
     select("a.spc");
 
     // Added and renamed behind the program's back: listed, the choice kept.
-    QVERIFY(writeFile(QDir(m_dir.path()).filePath(QStringLiteral("b.spc")), spcBytes('1', 2)));
-    QVERIFY(writeFile(QDir(m_dir.path()).filePath(QStringLiteral("c.txt")), "not a sound file"));
+    QVERIFY(writeFile(QDir(m_dir->path()).filePath(QStringLiteral("b.spc")), spcBytes('1', 2)));
+    QVERIFY(writeFile(QDir(m_dir->path()).filePath(QStringLiteral("c.txt")), "not a sound file"));
     QTRY_COMPARE(listed(), (QStringList { QStringLiteral("a.spc"), QStringLiteral("b.spc") }));
-    QVERIFY(QFile::rename(QDir(m_dir.path()).filePath(QStringLiteral("b.spc")),
-        QDir(m_dir.path()).filePath(QStringLiteral("d.sp2"))));
+    QVERIFY(QFile::rename(QDir(m_dir->path()).filePath(QStringLiteral("b.spc")),
+        QDir(m_dir->path()).filePath(QStringLiteral("d.sp2"))));
     QTRY_COMPARE(listed(), (QStringList { QStringLiteral("a.spc"), QStringLiteral("d.sp2") }));
     QCOMPARE(file1->FileName(), QStringLiteral("a.spc"));
 

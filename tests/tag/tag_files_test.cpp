@@ -2,6 +2,7 @@
 // files: nothing is created, nothing changes, nothing blocks or crashes, and
 // every call closes what it opened.
 
+#include "../support/unprivileged.h"
 #include "tag_test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,45 +38,6 @@ void expectNoReading(const TagReading& r, std::uint8_t callerPos)
     EXPECT_EQ(r.Title, blanks20);
     EXPECT_EQ(r.Seconds, 0);
 }
-
-// Sets the immutable attribute, which stops writes by root as well, and
-// takes it off again when it goes. False when the file system or the
-// process's privileges do not allow it.
-class Immutable {
-public:
-    explicit Immutable(const fs::path& path)
-        : m_path(path)
-    {
-        m_set = change(true);
-    }
-    ~Immutable()
-    {
-        if (m_set)
-            change(false);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-    explicit operator bool() const { return m_set; }
-
-private:
-    bool change(bool on)
-    {
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
-
-    fs::path m_path;
-    bool m_set = false;
-};
 
 bool canOpenForWriting(const fs::path& path)
 {
@@ -194,32 +153,15 @@ TEST(TagFiles, ReadOnlyFileIsReadButNeverChanged)
         return r.Seconds == 125 && r.Title == "Corridors of Time   ";
     };
 
-    if (!canOpenForWriting(path)) {
-        EXPECT_TRUE(readThenTryWrite());
-    } else if (Immutable locked(path); locked) {
+    ASSERT_TRUE(AsUnprivilegedUser::openToOthers(dir.path().c_str()));
+    {
+        AsUnprivilegedUser unprivileged;
+        if (!unprivileged.holds())
+            GTEST_SKIP() << "this process can neither act as an unprivileged user nor is it one";
         ASSERT_FALSE(canOpenForWriting(path));
         const int before = openDescriptorCount();
         EXPECT_TRUE(readThenTryWrite());
         EXPECT_EQ(openDescriptorCount(), before);
-    } else if (::geteuid() == 0) {
-        constexpr uid_t nobody = 65534;
-        fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-        const int code = runInChild(
-            [&] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                    return 10;
-                if (canOpenForWriting(path))
-                    return 11;
-                return readThenTryWrite() ? 0 : 1;
-            },
-            10s);
-        if (code == 10 || code == 11)
-            GTEST_SKIP() << "cannot make a file unwritable here: no immutable attribute on this file "
-                            "system and no switch to an unprivileged user";
-        EXPECT_EQ(code, 0) << "the read-only file was not read";
-    } else {
-        GTEST_SKIP() << "mode bits do not stop this process writing, and it cannot set the immutable "
-                        "attribute nor switch users";
     }
     EXPECT_EQ(firstDifference(readFile(path), v3File()), "");
 }

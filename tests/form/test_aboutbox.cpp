@@ -1,0 +1,83 @@
+// The About box, reached by a click on the logo.
+
+#include "aboutbox.h"
+#include "formfixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+class TestAboutBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void logoShowsTheAboutBox();
+    void aboutBoxHasOkOnlyAndNoIcon();
+
+private:
+    std::unique_ptr<StartDirectory> m_dir;
+};
+
+void TestAboutBox::init()
+{
+    m_dir = std::make_unique<StartDirectory>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestAboutBox::cleanup()
+{
+    setAboutPresenter({});
+    m_dir.reset();
+}
+
+void TestAboutBox::logoShowsTheAboutBox()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList shown;
+    setAboutPresenter([&](QWidget* parent, const QString& title, const QString& text) {
+        QCOMPARE(parent, &form);
+        shown << title + QLatin1Char('|') + text;
+    });
+
+    // Corners of the logo area (2280, 3000, 1575 x 975 twips) and its middle.
+    for (const QPoint p : { QPoint(153, 201), QPoint(256, 264), QPoint(204, 232) })
+        clickAt(form, p);
+    QCOMPARE(shown.size(), 3);
+    QVERIFY(shown.first().startsWith(QStringLiteral("About Verrowin v1.2|")));
+    QVERIFY(shown.first().endsWith(QStringLiteral("  for new versions")));
+
+    // The artwork around it.
+    for (const QPoint p : { QPoint(150, 230), QPoint(204, 198), QPoint(259, 230), QPoint(330, 260) })
+        clickAt(form, p);
+    QCOMPARE(shown.size(), 3);
+}
+
+void TestAboutBox::aboutBoxHasOkOnlyAndNoIcon()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->windowTitle(), QStringLiteral("About Verrowin v1.2"));
+        QCOMPARE(box->text(), aboutText());
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    clickAt(form, QPoint(204, 232));
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestAboutBox)
+#include "test_aboutbox.moc"
