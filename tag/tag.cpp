@@ -55,22 +55,6 @@ File openRegular(const std::filesystem::path& path, int access, struct stat& inf
     return file;
 }
 
-// Reads exactly size bytes at offset; false when not all of them are there.
-bool readAt(const File& file, void* buffer, std::size_t size, std::uint64_t offset)
-{
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(file.fd(), out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Reads up to size bytes at offset and returns how many arrived.
 std::size_t readSomeAt(const File& file, char* buffer, std::size_t size, std::uint64_t offset)
 {
@@ -84,6 +68,12 @@ std::size_t readSomeAt(const File& file, char* buffer, std::size_t size, std::ui
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+// Reads exactly size bytes at offset; false when not all of them are there.
+bool readAt(const File& file, void* buffer, std::size_t size, std::uint64_t offset)
+{
+    return readSomeAt(file, static_cast<char*>(buffer), size, offset) == size;
 }
 
 // Writes size bytes at offset, but only when all of them lie inside the
