@@ -62,7 +62,7 @@ verrowin_quietly() {
 
 verrowin_install() {
     local wanted=("${VERROWIN_BUILD_PACKAGES[@]}") kind=build
-    if [ "$1" = test ]; then
+    if [ "${1:-build}" = test ]; then
         wanted+=("${VERROWIN_TEST_PACKAGES[@]}")
         kind=test
     fi
