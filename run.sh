@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/ and starts the program in the
-# directory this script was called from.
+# Installs what building and running the program needs, builds the program
+# into build/ and starts it in the directory this script was called from
+# (where it looks for songs.txt).
 set -euo pipefail
 start_dir=$PWD
-cd "$(dirname "$0")"
+source_dir=$(cd "$(dirname "$0")" && pwd)
+cd "$source_dir"
 source ./setup.sh
-verrowin_setup build
+verrowin_install build
+verrowin_configure dev
+verrowin_build dev verrowin
 cd "$start_dir"
-exec "$OLDPWD/build/verrowin"
+# Said here in a sentence, rather than by Qt's advice to reinstall.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "verrowin needs a graphical display: no DISPLAY or WAYLAND_DISPLAY is set." >&2
+    exit 1
+fi
+exec "$source_dir/build/verrowin"

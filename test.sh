@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/ and runs every test headless.
-# Extra arguments go to ctest (for example: ./test.sh -R tag).
+# Installs what is missing, builds everything into build/ and runs the tests
+# headless. Extra arguments go to ctest: ./test.sh -L unit for the quick
+# tests, ./test.sh -R tag for some by name.
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./setup.sh
-verrowin_setup build
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+verrowin_install test
+verrowin_configure dev
+verrowin_build dev
+ctest --preset dev -j "$(nproc)" "$@"

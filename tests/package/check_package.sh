@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the .deb from a finished build folder, unpacks it into a scratch
-# root and checks what it installs, its dependencies, and that the installed
-# program starts and keeps running.
+# root and checks what it installs, its dependencies, its documentation, that
+# lintian finds no error in it, and that the installed program starts and
+# keeps running.
 #   check_package.sh BUILD_DIR
+# Exits 77 (skipped) where lintian is missing and every other check passed.
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -18,10 +20,11 @@ echo "built $(basename "$deb")"
 fail=0
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation2; do
     grep -q "$needed" <<<"$depends" || { echo "FAIL: no dependency on $needed"; fail=1; }
 done
-[ "$(dpkg-deb -f "$deb" Version)" = "1.02" ] || { echo "FAIL: version is not 1.02"; fail=1; }
+version=$(dpkg-deb -f "$deb" Version)
+[ "$version" = "1.02" ] || { echo "FAIL: version is not 1.02"; fail=1; }
 
 dpkg-deb -x "$deb" "$scratch/root"
 for file in usr/bin/verrowin \
@@ -29,9 +32,29 @@ for file in usr/bin/verrowin \
     usr/share/metainfo/org.verrowin.verrowin.metainfo.xml \
     usr/share/icons/hicolor/16x16/apps/org.verrowin.verrowin.png \
     usr/share/icons/hicolor/32x32/apps/org.verrowin.verrowin.png \
-    usr/share/icons/hicolor/48x48/apps/org.verrowin.verrowin.png; do
+    usr/share/icons/hicolor/48x48/apps/org.verrowin.verrowin.png \
+    usr/share/doc/verrowin/copyright \
+    usr/share/doc/verrowin/changelog.gz; do
     [ -e "$scratch/root/$file" ] || { echo "FAIL: $file is not installed"; fail=1; }
 done
+
+# No symbol table and no debug information: the binary is stripped.
+if readelf -S --wide "$scratch/root/usr/bin/verrowin" | grep -Eq ' \.(symtab|debug_[a-z]+) '; then
+    echo "FAIL: usr/bin/verrowin is not stripped"
+    fail=1
+fi
+
+# The changelog's newest entry is this version, and the copyright file says MIT.
+changelog=$scratch/root/usr/share/doc/verrowin/changelog.gz
+if [ -e "$changelog" ]; then
+    top=$(gzip -dc "$changelog" | head -n 1)
+    [[ $top == "verrowin ($version) "* ]] || { echo "FAIL: the changelog starts with \"$top\""; fail=1; }
+fi
+copyright=$scratch/root/usr/share/doc/verrowin/copyright
+if [ -e "$copyright" ]; then
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" &&
+        grep -q '^License: MIT$' "$copyright" || { echo "FAIL: the copyright file is not MIT in Debian's format"; fail=1; }
+fi
 
 # Started, the program runs until it is stopped: timeout's 124 says it was
 # still running after three seconds.
@@ -41,5 +64,17 @@ if [ "$status" -ne 124 ]; then
     echo "FAIL: the installed program ended with $status instead of running"
     fail=1
 fi
-[ "$fail" -eq 0 ] && echo "package ok"
-exit "$fail"
+
+# Errors fail, warnings are shown.
+if command -v lintian >/dev/null; then
+    lintian "$deb" || { echo "FAIL: lintian reports errors"; fail=1; }
+else
+    lintian_missing=1
+fi
+
+[ "$fail" -eq 0 ] || exit 1
+if [ -n "${lintian_missing:-}" ]; then
+    echo "SKIP: lintian is not installed (./test.sh installs it); everything else passed"
+    exit 77
+fi
+echo "package ok"
