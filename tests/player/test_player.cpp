@@ -369,6 +369,11 @@ void TestPlayer::playerGetsNothingElseOfOurs()
     const int high = ::fcntl(low, F_DUPFD, 300);
     QVERIFY(high >= 0);
     const auto closeHigh = qScopeGuard([&] { ::close(high); });
+    // Our stdin too, which may be a terminal: the player reads nothing of ours.
+    const int savedStdin = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    QVERIFY(savedStdin >= 0);
+    const auto restoreStdin = qScopeGuard([&] { ::dup2(savedStdin, STDIN_FILENO), ::close(savedStdin); });
+    QCOMPARE(::dup2(low, STDIN_FILENO), STDIN_FILENO);
 
     // A blocked and an ignored signal: a fresh program expects neither.
     sigset_t blocked;
