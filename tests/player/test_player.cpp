@@ -18,17 +18,18 @@
 
 namespace {
 
-// A stand-in player. It adds one "x" to <itself>.runs, then records its arguments, NUL-separated, in
-// <itself>.args, its working directory in <itself>.cwd, its open descriptors in <itself>.fds and its
-// signal state in <itself>.sig (read by the shell itself, as the shell blocks signals while it waits for
-// a command it runs). When <itself>.hold exists it then waits for <itself>.release (a minute at most),
-// and it ends by creating <itself>.done.
+// A stand-in player. It records its signal state in <itself>.sig, adds one "x" to <itself>.runs, then
+// records its arguments, NUL-separated, in <itself>.args, its working directory in <itself>.cwd and its
+// open descriptors in <itself>.fds. The signal state is read first and by the shell itself: the shell
+// blocks signals while it waits for a command it runs and clears its mask afterwards. When
+// <itself>.hold exists it then waits for <itself>.release (a minute at most), and it ends by creating
+// <itself>.done.
 const char FakePlayerScript[] = R"(#!/bin/sh
 PATH=/usr/bin:/bin
+while read -r line; do case $line in Sig*) printf '%s\n' "$line" ;; esac; done < /proc/$$/status > "$0.sig"
 printf x >> "$0.runs"
 pwd -P > "$0.cwd"
 ls -l /proc/$$/fd > "$0.fds"
-while read -r line; do case $line in Sig*) printf '%s\n' "$line" ;; esac; done < /proc/$$/status > "$0.sig"
 for a in "$@"; do printf '%s\0' "$a"; done > "$0.part"
 mv "$0.part" "$0.args"
 if [ -e "$0.hold" ]; then
