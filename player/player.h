@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 // The outside player that a double-click or Return starts on a sound file.
@@ -22,12 +23,15 @@ QString playerProgramName(Player player);
 QString findPlayer(Player player);
 
 // Starts the chosen player on path without waiting for it and without a
-// shell, so that path reaches it as exactly one argument, whatever it holds.
-// Returns whether a process was started; a player that is not found or
-// cannot be started has no other effect.
-bool startPlayer(Player player, const QString& path);
+// shell. path is the name's exact bytes as the file system holds them, valid
+// UTF-8 or not, and reaches the player byte for byte as its one argument.
+// Returns whether the player was started; a player that is not found or
+// cannot be started, and a path holding a NUL byte (which no argument can
+// carry), start nothing and have no other effect.
+bool startPlayer(Player player, const QByteArray& path);
 
-// Test seam: replaces the detached process start (program, arguments).
-// An empty function restores the real one.
-using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+// Test seam: replaces the detached process start. program is the path bytes
+// of the player's executable, arguments is { path }. An empty function
+// restores the real one.
+using ProcessStarter = std::function<bool(const QByteArray& program, const QList<QByteArray>& arguments)>;
 void setProcessStarter(ProcessStarter starter);

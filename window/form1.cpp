@@ -415,12 +415,12 @@ void Form1::Check3_Click()
 
 void Form1::File1_DblClick()
 {
-    startPlayer(chosenPlayer(), SelectedPath());
+    startPlayer(chosenPlayer(), QFile::encodeName(SelectedPath()));
 }
 
 void Form1::File1_KeyDown()
 {
-    startPlayer(chosenPlayer(), SelectedPath());
+    startPlayer(chosenPlayer(), QFile::encodeName(SelectedPath()));
 }
 
 // ---- Song list side bar ---------------------------------------------------------

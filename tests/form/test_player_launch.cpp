@@ -113,8 +113,9 @@ void TestPlayerLaunch::doubleClickStartsTheChosenPlayer()
 void TestPlayerLaunch::returnStartsItToo()
 {
     QStringList started;
-    setProcessStarter([&](const QString& program, const QStringList& arguments) {
-        started << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char('|'));
+    setProcessStarter([&](const QByteArray& program, const QList<QByteArray>& arguments) {
+        started << QFileInfo(QFile::decodeName(program)).fileName() + QLatin1Char(' ')
+                + QFile::decodeName(arguments.join('|'));
         return true;
     });
     const QString path = put(QStringLiteral("song.spc"));
@@ -132,7 +133,7 @@ void TestPlayerLaunch::returnStartsItToo()
 void TestPlayerLaunch::noPlayerChosenStartsNothing()
 {
     int starts = 0;
-    setProcessStarter([&](const QString&, const QStringList&) { return ++starts, true; });
+    setProcessStarter([&](const QByteArray&, const QList<QByteArray>&) { return ++starts, true; });
     put(QStringLiteral("song.spc"));
     QTest::mouseClick(control<QCheckBox>(*m_form, "Check2"), Qt::LeftButton); // clears it
     QVERIFY(!control<QCheckBox>(*m_form, "Check2")->isChecked());

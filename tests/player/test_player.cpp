@@ -2,21 +2,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+// The real start is a POSIX one, checked with POSIX calls.
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
-// A stand-in player. It adds one "x" to <itself>.runs, then records its arguments, NUL-separated, in
-// <itself>.args and its working directory in <itself>.cwd. When <itself>.hold exists it then waits for
-// <itself>.release (a minute at most), and it ends by creating <itself>.done.
+// A stand-in player. It records its signal state in <itself>.sig, adds one "x" to <itself>.runs, then
+// records its arguments, NUL-separated, in <itself>.args, its working directory in <itself>.cwd and its
+// open descriptors in <itself>.fds. The signal state is read first and by the shell itself: the shell
+// blocks signals while it waits for a command it runs and clears its mask afterwards. When
+// <itself>.hold exists it then waits for <itself>.release (a minute at most), and it ends by creating
+// <itself>.done.
 const char FakePlayerScript[] = R"(#!/bin/sh
 PATH=/usr/bin:/bin
+while read -r line; do case $line in Sig*) printf '%s\n' "$line" ;; esac; done < /proc/$$/status > "$0.sig"
 printf x >> "$0.runs"
 pwd -P > "$0.cwd"
+ls -l /proc/$$/fd > "$0.fds"
 for a in "$@"; do printf '%s\0' "$a"; done > "$0.part"
 mv "$0.part" "$0.args"
 if [ -e "$0.hold" ]; then
@@ -30,10 +43,29 @@ const char UnrunnableScript[] = "#!/nonexistent/interpreter\n";
 
 constexpr int ProcessTimeout = 30000; // ms; only ever reached when something is wrong
 
-// A path that a shell would split, expand or run: every character must reach the player as it is.
-QString hostilePath()
+// A path that a shell would split, expand or run, in UTF-8 and in a byte that is no UTF-8: every byte
+// must reach the player as it is.
+QByteArray hostilePath()
 {
-    return QStringLiteral("/music/Mario & \"Luigi\" $HOME `id`; 'x' \\ * ? é ü 日本.spc");
+    return QByteArray("/music/Mario & \"Luigi\" $HOME $(id) `id`; 'x' \\ * ? \xc3\xa9 \xe6\x97\xa5 Pok\xe9"
+                      "mon.spc");
+}
+
+// Whether this process has a child of any kind: running, or ended and not reaped (a zombie).
+bool hasChildProcess()
+{
+    siginfo_t info {};
+    return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+}
+
+// The value of one "SigXxx:" line of /proc/<pid>/status, as recorded by the fake player.
+quint64 signalSet(const QByteArray& status, const char* name)
+{
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith(QByteArray(name) + ':'))
+            return line.mid(qstrlen(name) + 1).trimmed().toULongLong(nullptr, 16);
+    }
+    return ~quint64(0);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, bool executable)
@@ -75,6 +107,7 @@ private slots:
     void startsPlayerWithPathAsOneArgument_data();
     void startsPlayerWithPathAsOneArgument();
     void returnsWhilePlayerRuns();
+    void playerGetsNothingElseOfOurs();
     void playerThatCannotStart_data();
     void playerThatCannotStart();
 
@@ -242,40 +275,46 @@ void TestPlayer::startPlayerUsesStarter()
     QFETCH(bool, started);
 
     QVERIFY(install(installed));
-    QList<QStringList> calls;
-    setProcessStarter([&](const QString& startedProgram, const QStringList& arguments) {
-        calls.append(QStringList { startedProgram } + arguments);
+    QList<QList<QByteArray>> calls;
+    setProcessStarter([&](const QByteArray& startedProgram, const QList<QByteArray>& arguments) {
+        calls.append(QList<QByteArray> { startedProgram } + arguments);
         return starterResult;
     });
 
     QCOMPARE(startPlayer(player, hostilePath()), started);
 
-    QList<QStringList> expected;
+    QList<QList<QByteArray>> expected;
     if (!program.isEmpty())
-        expected.append({ binPath(program), hostilePath() });
+        expected.append({ QFile::encodeName(binPath(program)), hostilePath() });
     QCOMPARE(calls, expected);
 }
 
 void TestPlayer::startsPlayerWithPathAsOneArgument_data()
 {
     QTest::addColumn<Player>("player");
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("script");
 
-    QTest::newRow("winamp") << Player::Winamp << QStringLiteral("/music/a.spc") << QStringLiteral("a/winamp");
-    QTest::newRow("zdspc") << Player::ZdSpc << QStringLiteral("/music/a.spc") << QStringLiteral("b/zdspc");
+    QTest::newRow("winamp") << Player::Winamp << QByteArray("/music/a.spc") << QStringLiteral("a/winamp");
+    QTest::newRow("zdspc") << Player::ZdSpc << QByteArray("/music/a.spc") << QStringLiteral("b/zdspc");
     QTest::newRow("winamp, shell characters and non-ascii")
         << Player::Winamp << hostilePath() << QStringLiteral("a/winamp");
     QTest::newRow("zdspc, shell characters and non-ascii")
         << Player::ZdSpc << hostilePath() << QStringLiteral("b/zdspc");
     QTest::newRow("newline, tab and blanks at the ends")
-        << Player::Winamp << QStringLiteral("/music/ a\nb\tc.spc ") << QStringLiteral("a/winamp");
+        << Player::Winamp << QByteArray("/music/ a\nb\tc.spc ") << QStringLiteral("a/winamp");
+    QTest::newRow("latin-1 byte") << Player::Winamp << QByteArray("/music/Pok\xe9mon.spc")
+                                  << QStringLiteral("a/winamp");
+    QTest::newRow("bytes never valid in utf-8")
+        << Player::ZdSpc << QByteArray("/music/\xff\xfe.spc") << QStringLiteral("b/zdspc");
+    QTest::newRow("leading dash") << Player::Winamp << QByteArray("-n -e a.spc")
+                                  << QStringLiteral("a/winamp");
 }
 
 void TestPlayer::startsPlayerWithPathAsOneArgument()
 {
     QFETCH(Player, player);
-    QFETCH(QString, path);
+    QFETCH(QByteArray, path);
     QFETCH(QString, script);
 
     QVERIFY(install({ QStringLiteral("a/winamp"), QStringLiteral("b/zdspc") }));
@@ -289,7 +328,7 @@ void TestPlayer::startsPlayerWithPathAsOneArgument()
 
     const QString record = binPath(script);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
-    QCOMPARE(readFile(record + QStringLiteral(".args")), QFile::encodeName(path) + '\0');
+    QCOMPARE(readFile(record + QStringLiteral(".args")), path + '\0');
     QCOMPARE(readFile(record + QStringLiteral(".cwd")),
         QFile::encodeName(QDir(binPath(QStringLiteral("work"))).canonicalPath()) + '\n');
 }
@@ -303,43 +342,98 @@ void TestPlayer::returnsWhilePlayerRuns()
     const auto release
         = qScopeGuard([&] { writeFile(record + QStringLiteral(".release"), QByteArray(), false); });
 
+    QVERIFY(!hasChildProcess());
     QVERIFY(startPlayer(Player::ZdSpc, hostilePath()));
     // The player is still waiting for its release, so startPlayer did not wait for it to end.
     QVERIFY(!QFile::exists(record + QStringLiteral(".done")));
+    // The process that spawned it has been reaped, and the running player is no child of ours: nothing
+    // is left to become a zombie.
+    QVERIFY(!hasChildProcess());
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".args")), ProcessTimeout);
     QVERIFY(!QFile::exists(record + QStringLiteral(".done")));
-    QCOMPARE(readFile(record + QStringLiteral(".args")), QFile::encodeName(hostilePath()) + '\0');
+    QCOMPARE(readFile(record + QStringLiteral(".args")), hostilePath() + '\0');
 
     QVERIFY(writeFile(record + QStringLiteral(".release"), QByteArray(), false));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
+}
+
+void TestPlayer::playerGetsNothingElseOfOurs()
+{
+    QVERIFY(install({ QStringLiteral("a/winamp") }));
+
+    // Descriptors opened without close-on-exec, as a library might leave them: a low and a high one.
+    const QString probe = binPath(QStringLiteral("leak-probe"));
+    QVERIFY(writeFile(probe, QByteArray(), false));
+    const int low = ::open(QFile::encodeName(probe).constData(), O_RDONLY);
+    QVERIFY(low >= 0);
+    const auto closeLow = qScopeGuard([&] { ::close(low); });
+    const int high = ::fcntl(low, F_DUPFD, 300);
+    QVERIFY(high >= 0);
+    const auto closeHigh = qScopeGuard([&] { ::close(high); });
+    // Our stdin too, which may be a terminal: the player reads nothing of ours.
+    const int savedStdin = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    QVERIFY(savedStdin >= 0);
+    const auto restoreStdin = qScopeGuard([&] { ::dup2(savedStdin, STDIN_FILENO), ::close(savedStdin); });
+    QCOMPARE(::dup2(low, STDIN_FILENO), STDIN_FILENO);
+
+    // A blocked and an ignored signal: a fresh program expects neither.
+    sigset_t blocked;
+    sigset_t savedMask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    QCOMPARE(pthread_sigmask(SIG_BLOCK, &blocked, &savedMask), 0);
+    const auto restoreMask = qScopeGuard([&] { pthread_sigmask(SIG_SETMASK, &savedMask, nullptr); });
+    const auto savedPipe = ::signal(SIGPIPE, SIG_IGN);
+    QVERIFY(savedPipe != SIG_ERR);
+    const auto restorePipe = qScopeGuard([&] { ::signal(SIGPIPE, savedPipe); });
+
+    QVERIFY(startPlayer(Player::Winamp, QByteArray("/music/a.spc")));
+
+    const QString record = binPath(QStringLiteral("a/winamp"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
+    const QByteArray fds = readFile(record + QStringLiteral(".fds"));
+    QVERIFY2(fds.contains(" 2 -> "), fds.constData());
+    QVERIFY2(!fds.contains("leak-probe"), fds.constData());
+    const QRegularExpression stdinLine(
+        QStringLiteral(" 0 -> /dev/null$"), QRegularExpression::MultilineOption);
+    QVERIFY2(stdinLine.match(QString::fromLocal8Bit(fds)).hasMatch(), fds.constData());
+
+    const QByteArray signalState = readFile(record + QStringLiteral(".sig"));
+    QCOMPARE(signalSet(signalState, "SigBlk"), quint64(0));
+    QCOMPARE(signalSet(signalState, "SigIgn") & (quint64(1) << (SIGPIPE - 1)), quint64(0));
 }
 
 void TestPlayer::playerThatCannotStart_data()
 {
     QTest::addColumn<Player>("player");
     QTest::addColumn<QString>("broken"); // an executable whose interpreter does not exist
+    QTest::addColumn<QByteArray>("path");
 
-    QTest::newRow("not installed") << Player::Winamp << QString();
-    QTest::newRow("none") << Player::None << QString();
-    QTest::newRow("cannot be run") << Player::Winamp << QStringLiteral("a/winamp");
+    const QByteArray path("/music/a.spc");
+    QTest::newRow("not installed") << Player::Winamp << QString() << path;
+    QTest::newRow("none") << Player::None << QString() << path;
+    QTest::newRow("cannot be run") << Player::Winamp << QStringLiteral("a/winamp") << path;
+    QTest::newRow("NUL byte in the path") << Player::ZdSpc << QString() << QByteArray("/music/a\0b.spc", 14);
 }
 
 void TestPlayer::playerThatCannotStart()
 {
     QFETCH(Player, player);
     QFETCH(QString, broken);
+    QFETCH(QByteArray, path);
 
     // The other player is installed and must not be started in place of the missing one.
     QVERIFY(install({ QStringLiteral("b/zdspc") }));
     if (!broken.isEmpty())
         QVERIFY(install({ broken }, UnrunnableScript));
 
-    QVERIFY(!startPlayer(player, QStringLiteral("/music/a.spc")));
+    QVERIFY(!startPlayer(player, path));
+    QVERIFY(!hasChildProcess());
 
     // Had the installed player been started in place of the one asked for, it would have run twice by
     // the time this second start has ended.
-    QVERIFY(startPlayer(Player::ZdSpc, QStringLiteral("/music/b.spc")));
+    QVERIFY(startPlayer(Player::ZdSpc, QByteArray("/music/b.spc")));
     const QString record = binPath(QStringLiteral("b/zdspc"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record + QStringLiteral(".done")), ProcessTimeout);
     QCOMPARE(readFile(record + QStringLiteral(".args")), QByteArray("/music/b.spc\0", 13));
