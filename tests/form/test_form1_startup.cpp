@@ -188,7 +188,8 @@ void TestForm1Startup::keyboardAndCaptions()
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
-    // Tab runs from the file list through the panel, skipping the read-only boxes.
+    // Tab runs from the file list through the panel, skipping the read-only
+    // boxes and, while the side bar is closed, the song list.
     QStringList order;
     QWidget* w = control<FileList>(form, "file1");
     for (int i = 0; i < 13; ++i, w = w->nextInFocusChain()) {
@@ -201,7 +202,7 @@ void TestForm1Startup::keyboardAndCaptions()
             QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("VScroll1"),
             QStringLiteral("VScroll2"), QStringLiteral("Check1"), QStringLiteral("Command3"),
             QStringLiteral("Check4"), QStringLiteral("Check2"), QStringLiteral("Check3"),
-            QStringLiteral("Text2") }));
+            QStringLiteral("file1") }));
 
     // The arrows answer the arrow keys once focused.
     auto* minutes = control<Spinner>(form, "VScroll1");

@@ -189,7 +189,7 @@ void TestTagEditor::titleFollowsTheLastKnownVersion()
     // No known digit read yet: no title read, none written.
     select("other.spc");
     QCOMPARE(m_form->titlePos(), 0);
-    QCOMPARE(text("Text1"), QString(20, QLatin1Char(' ')));
+    QCOMPARE(text("Text1"), QString()); // 20 blanks, shown without them
     QCOMPARE(control<QLabel>(*m_form, "Label4")->text(), QStringLiteral("VER"));
     save();
     QByteArray expected = unknownWithText;
