@@ -263,6 +263,7 @@ void Form1::createControls()
     Label2 = label("Label2", QStringLiteral("Seconds"), 840, 2925, 735, 255, true);
 
     Image1 = place(new ClickArea(this), "Image1", 2280, 3000, 1575, 975);
+    Image1->setToolTip(QStringLiteral("About Verrowin")); // the only way to the About box
 
     Check2 = checkBox("Check2", 120, 3360);
     Label5 = label("Label5", QStringLiteral("Play in Winamp"), 360, 3375, 1215, 255);
