@@ -452,7 +452,6 @@ void Form1::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_background);
 }
 
-// A click on the label beside a check box is a click on the box.
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -467,12 +466,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         }
         // Nothing chosen yet: the frame of the current row is only where the
         // list starts, so the first move chooses the first file.
-        const bool towardsTop = key->key() == Qt::Key_Down || key->key() == Qt::Key_Up
+        const bool firstMove = key->key() == Qt::Key_Down || key->key() == Qt::Key_Up
             || key->key() == Qt::Key_Home || key->key() == Qt::Key_PageUp;
-        if (watched == file1 && towardsTop && key->modifiers() == Qt::NoModifier
+        if (watched == file1 && firstMove && key->modifiers() == Qt::NoModifier
             && file1->FileName().isEmpty())
             file1->selectionModel()->clearCurrentIndex();
     }
+    // A click on the label beside a check box is a click on the box.
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* label = qobject_cast<QLabel*>(watched);
