@@ -15,13 +15,13 @@ VERROWIN_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     fonts-liberation2
 )
-# The tests on top: GoogleTest for the tag tests, an X server for the real
-# window, the validators of the desktop files, and for the package test
+# The tests on top: GoogleTest for the tag tests, an X server and a window
+# manager for the real window, the validators of the desktop files, and for the package test
 # dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries) and
 # lintian.
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
-    xvfb python3-xlib
+    xvfb python3-xlib openbox
     desktop-file-utils appstream
     dpkg-dev file lintian
 )

@@ -1,5 +1,6 @@
 #include "aboutbox.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -10,9 +11,22 @@ AboutPresenter& customPresenter()
 }
 } // namespace
 
+QString homePage()
+{
+    return QStringLiteral(VERROWIN_HOMEPAGE);
+}
+
 QString aboutText()
 {
-    return QStringLiteral(VERROWIN_HOMEPAGE "  for new versions");
+    return homePage() + QStringLiteral("  for new versions");
+}
+
+// The same text, with the address as a link; "pre" keeps both blanks.
+QString aboutRichText()
+{
+    const QString address = homePage().toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space: pre\"><a href=\"%1\">%1</a>  for new versions</p>")
+        .arg(address);
 }
 
 QString aboutTitle()
@@ -31,7 +45,12 @@ void showAboutBox(QWidget* parent)
         customPresenter()(parent, aboutTitle(), aboutText());
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, aboutTitle(), aboutText(), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, aboutTitle(), aboutRichText(), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("AboutBox"));
+    box.setTextFormat(Qt::RichText);
+    // The address opens in the browser, by mouse or by Tab and Return.
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setOpenExternalLinks(true);
     box.exec();
 }

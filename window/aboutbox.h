@@ -6,7 +6,10 @@
 class QWidget;
 
 // The About message: the home page address followed by "  for new versions".
+// The box shows this text with the address as a link (aboutRichText).
+QString homePage();
 QString aboutText();
+QString aboutRichText();
 QString aboutTitle();
 
 // Shows the modal About box (OK only, no icon) and waits until it is closed.

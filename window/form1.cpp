@@ -10,6 +10,7 @@
 #include "tag.h"
 #include "twips.h"
 #include "widgets/clickarea.h"
+#include "widgets/focusframe.h"
 #include "widgets/spinner.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,6 +29,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOption>
+#include <QTimer>
+#include <QValidator>
 
 #include <filesystem>
 #include <string>
@@ -75,6 +80,28 @@ QFont windowFont(bool bold = false)
     return font;
 }
 
+// The largest size, from the font's own down in small steps, at which every
+// text fits room: a machine without the window's first families falls back
+// to a wider one, and a fixed text is never cut.
+QFont fittedFont(QFont font, const QStringList& texts, QSize room)
+{
+    constexpr qreal Step = 0.25;
+    constexpr qreal Smallest = 5;
+    const auto fits = [&](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        if (metrics.height() > room.height())
+            return false;
+        for (const QString& text : texts) {
+            if (metrics.horizontalAdvance(text) >= room.width())
+                return false;
+        }
+        return true;
+    };
+    while (!fits(font) && font.pointSizeF() - Step >= Smallest)
+        font.setPointSizeF(font.pointSizeF() - Step);
+    return font;
+}
+
 QFont songListFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -102,13 +129,52 @@ std::string titleBytes(const QString& title)
     return bytes;
 }
 
-// The title as read, up to its first NUL.
+// The title as read, up to its first NUL and without the blanks that pad it:
+// Save blanks the whole field before it writes, so the same bytes go back,
+// and text typed at the end follows the title itself, not invisible blanks.
 QString titleText(const std::string& title)
 {
     const auto end = title.find('\0');
-    return QString::fromLatin1(
+    QString text = QString::fromLatin1(
         title.data(), static_cast<qsizetype>(end == std::string::npos ? title.size() : end));
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
 }
+
+// The title box holds what Save can write: each character outside Latin-1
+// (a pair of surrogates is one character) turns into '?' as it is typed or
+// pasted, the cursor staying after what was entered.
+class Latin1Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        QString latin1;
+        latin1.reserve(input.size());
+        int cursor = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (pos >= i)
+                cursor = static_cast<int>(latin1.size());
+            const QChar c = input.at(i);
+            if (c.unicode() <= 0xFF) {
+                latin1.append(c);
+                continue;
+            }
+            if (c.isHighSurrogate() && i + 1 < input.size() && input.at(i + 1).isLowSurrogate())
+                ++i;
+            latin1.append(u'?');
+        }
+        if (pos >= input.size())
+            cursor = static_cast<int>(latin1.size());
+        if (latin1 != input) {
+            input = latin1;
+            pos = cursor;
+        }
+        return Acceptable;
+    }
+};
 
 template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
@@ -160,6 +226,8 @@ void Form1::createControls()
     auto checkBox = [this](const char* name, int left, int top) {
         auto* box = place(new QCheckBox(this), name, left, top, 230, 255);
         box->setAutoFillBackground(true);
+        // A button fills from the Button role; the box's ground is its Window colour.
+        box->setBackgroundRole(QPalette::Window);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, CheckBoxGround);
         box->setPalette(palette);
@@ -173,6 +241,8 @@ void Form1::createControls()
     Drive1 = place(new DriveList(this), "Drive1", 3000, 1800, 2295, 315);
 
     Text1 = place(new QLineEdit(this), "Text1", 120, 2160, 2190, 285);
+    Text1->setMaxLength(20); // what Save writes
+    Text1->setValidator(new Latin1Validator(Text1));
     Label4 = label("Label4", QStringLiteral("VER"), 2400, 2160, 735, 255);
     Label4->hide();
     Command3 = place(new QPushButton(QStringLiteral("Save"), this), "Command3", 3120, 2280, 855, 375);
@@ -193,6 +263,7 @@ void Form1::createControls()
     Label2 = label("Label2", QStringLiteral("Seconds"), 840, 2925, 735, 255, true);
 
     Image1 = place(new ClickArea(this), "Image1", 2280, 3000, 1575, 975);
+    Image1->setToolTip(QStringLiteral("About Verrowin")); // the only way to the About box
 
     Check2 = checkBox("Check2", 120, 3360);
     Label5 = label("Label5", QStringLiteral("Play in Winamp"), 360, 3375, 1215, 255);
@@ -226,6 +297,19 @@ void Form1::createControls()
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     file1->setFocus();
+    setSongListReachable(false); // the side bar starts closed
+
+    // Return and the keypad's Enter press the focused button, as Space does;
+    // the lists keep their own Return. An empty file list's first move
+    // selects its first file.
+    Command3->installEventFilter(this);
+    for (auto [box, text] : captionedBoxes())
+        box->installEventFilter(this);
+    file1->installEventFilter(this);
+
+    m_focusFrame = new FocusFrame(this);
+    connect(qApp, &QApplication::focusChanged, m_focusFrame,
+        [frame = m_focusFrame](QWidget*, QWidget* now) { frame->follow(now); });
 
     // The boxes have no caption of their own: the label beside each names it
     // and takes clicks for it.
@@ -248,6 +332,37 @@ void Form1::createControls()
     connect(Check3, &QCheckBox::clicked, this, &Form1::Check3_Click);
     connect(Check4, &QCheckBox::clicked, this, &Form1::Check4_Click);
     connect(Image1, &ClickArea::clicked, this, &Form1::Image1_Click);
+
+    fitFixedTexts();
+}
+
+void Form1::fitFixedTexts()
+{
+    for (QLabel* label : { Label1, Label2, Label3, Label4, Label5, Label6, Label7 })
+        label->setFont(fittedFont(label->font(), { label->text() }, label->contentsRect().size()));
+
+    QStyleOptionButton button;
+    button.initFrom(Command3);
+    button.text = Command3->text();
+    Command3->setFont(fittedFont(Command3->font(), { Command3->text() },
+        Command3->style()->subElementRect(QStyle::SE_PushButtonContents, &button, Command3).size()));
+
+    // The style draws the entry one pixel in from each side of its field.
+    QStyleOptionComboBox combo;
+    combo.initFrom(Combo1);
+    combo.editable = false;
+    const QRect field
+        = Combo1->style()->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField, Combo1);
+    Combo1->setFont(fittedFont(Combo1->font(), { FilterEntry }, field.size() - QSize(2, 0)));
+}
+
+// The song list takes the focus only while the side bar shows it; a Tab
+// never lands on a control outside the window.
+void Form1::setSongListReachable(bool reachable)
+{
+    if (!reachable && (Text2->hasFocus() || focusWidget() == Text2))
+        Check4->setFocus(Qt::OtherFocusReason);
+    Text2->setFocusPolicy(reachable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void Form1::startUp()
@@ -297,7 +412,38 @@ void Form1::centre()
     move(centredLeft(), screenArea.y() + twips::toPixels(top));
 }
 
+// A window manager adds its frame after the first show, which start-up could
+// not count: the outer width and the centre are set again, once, as soon as
+// the frame is known. Without a frame nothing changes.
+void Form1::fitToFrame()
+{
+    if (!m_awaitingFrame || m_sliding || Check4->isChecked() || !isVisible() || frameGeometry() == geometry())
+        return;
+    m_awaitingFrame = false;
+    setOuterWidth(ClosedWidth);
+    centre();
+}
+
 // ---- Painting and events ----------------------------------------------------
+
+bool Form1::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (m_awaitingFrame) {
+        switch (event->type()) {
+        case QEvent::Show:
+            QTimer::singleShot(0, this, &Form1::fitToFrame);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            fitToFrame();
+            break;
+        default:
+            break;
+        }
+    }
+    return handled;
+}
 
 void Form1::paintEvent(QPaintEvent*)
 {
@@ -306,9 +452,27 @@ void Form1::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_background);
 }
 
-// A click on the label beside a check box is a click on the box.
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (enter && button && button->isEnabled()) {
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+        // Nothing chosen yet: the frame of the current row is only where the
+        // list starts, so the first move chooses the first file.
+        const bool firstMove = key->key() == Qt::Key_Down || key->key() == Qt::Key_Up
+            || key->key() == Qt::Key_Home || key->key() == Qt::Key_PageUp;
+        if (watched == file1 && firstMove && key->modifiers() == Qt::NoModifier
+            && file1->FileName().isEmpty())
+            file1->selectionModel()->clearCurrentIndex();
+    }
+    // A click on the label beside a check box is a click on the box.
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* label = qobject_cast<QLabel*>(watched);
@@ -435,8 +599,11 @@ void Form1::Check4_Click()
         return;
     }
     m_sliding = true;
+    m_awaitingFrame = false; // the width is the slide's from now on
     const QPointer<Form1> alive(this);
     const bool opening = Check4->isChecked();
+    if (!opening)
+        setSongListReachable(false);
     const int step = opening ? SlideStep : -SlideStep;
     for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth; w += step) {
         setOuterWidth(w);
@@ -448,8 +615,10 @@ void Form1::Check4_Click()
             return;
         }
     }
-    if (opening)
+    if (opening) {
         move(centredLeft(), frameGeometry().y()); // across the screen; the top stays
+        setSongListReachable(true);
+    }
     m_sliding = false;
 }
 

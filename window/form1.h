@@ -9,6 +9,7 @@
 #include <utility>
 
 class ClickArea;
+class FocusFrame;
 class DirList;
 class DriveList;
 class FileList;
@@ -46,11 +47,15 @@ public:
     bool isSliding() const { return m_sliding; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
+    void fitFixedTexts();
+    void fitToFrame();
+    void setSongListReachable(bool reachable);
     void startUp();
     void centre();
     int centredLeft() const; // pixels: the left edge that centres the window across the screen
@@ -99,9 +104,13 @@ private:
     QLabel* Label6 = nullptr;
     QLabel* Label7 = nullptr;
     ClickArea* Image1 = nullptr;
+    FocusFrame* m_focusFrame = nullptr;
 
     std::int16_t SongLength = 0; // seconds
     std::uint8_t TitlePos = 0; // counted from 1; 0 = no title field known
 
     bool m_sliding = false;
+    // Whether the outer width and the centring still wait for the frame that
+    // a window manager adds after the first show.
+    bool m_awaitingFrame = true;
 };

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,11 +15,15 @@ private slots:
     void volumeKinds();
     void mountPointOfAPath_data();
     void mountPointOfAPath();
+    void subtreeMounts_data();
+    void subtreeMounts();
 
     void listsTheRoot();
     void setDriveOfIsSilent();
     void userPickEmits();
     void remembersADirectoryPerDrive();
+    void showsOnlyLabelsThatVolumesHave();
+    void listsTheHomeFolder();
 };
 
 void TestDriveList::volumeKinds_data()
@@ -79,6 +84,91 @@ void TestDriveList::mountPointOfAPath()
     QCOMPARE(mountPointOf(mounts, path), mountPoint);
 }
 
+void TestDriveList::subtreeMounts_data()
+{
+    QTest::addColumn<QByteArray>("mountinfo");
+    QTest::addColumn<QStringList>("subtrees");
+    const QByteArray root = "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n";
+    QTest::newRow("whole volumes") << root + "40 28 8:17 / /media/me/STICK rw - vfat /dev/sdb1 rw\n"
+                                   << QStringList();
+    QTest::newRow("a folder bound elsewhere")
+        << root + "50 28 254:0 /tmp/.X11-unix /tmp/.X11-unix rw - ext4 /dev/vda rw\n"
+        << QStringList { QStringLiteral("/tmp/.X11-unix") };
+    QTest::newRow("a file bound (with optional fields)")
+        << root + "51 28 254:0 /etc/hostname /etc/hostname rw shared:1 master:2 - ext4 /dev/vda rw\n"
+        << QStringList { QStringLiteral("/etc/hostname") };
+    QTest::newRow("blank in the mount point")
+        << root + "52 28 254:0 /data /mnt/my\\040music rw - ext4 /dev/vda rw\n"
+        << QStringList { QStringLiteral("/mnt/my music") };
+    QTest::newRow("btrfs subvolume is a volume")
+        << root + "53 28 0:40 /@home /home rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home\n"
+        << QStringList();
+    QTest::newRow("a folder of a btrfs subvolume")
+        << root + "54 28 0:40 /@home/ann/x /srv/x rw - btrfs /dev/sda2 rw,subvolid=257,subvol=/@home\n"
+        << QStringList { QStringLiteral("/srv/x") };
+    QTest::newRow("whole volume mounted over a bind")
+        << root + "55 28 254:0 /a /mnt/x rw - ext4 /dev/vda rw\n56 55 8:17 / /mnt/x rw - vfat /dev/sdb1 rw\n"
+        << QStringList();
+    QTest::newRow("broken lines") << QByteArray("garbage\n1 2 3\n\n") << QStringList();
+}
+
+void TestDriveList::subtreeMounts()
+{
+    QFETCH(QByteArray, mountinfo);
+    QFETCH(QStringList, subtrees);
+    QCOMPARE(subtreeMountPoints(mountinfo), QSet<QString>(subtrees.cbegin(), subtrees.cend()));
+}
+
+void TestDriveList::showsOnlyLabelsThatVolumesHave()
+{
+    DriveList drives;
+    const QString home = QDir::homePath();
+    const QSet<QString> subtrees = subtreeMountPoints();
+    for (int i = 0; i < drives.count(); ++i) {
+        const QString mountPoint = drives.itemData(i).toString();
+        if (mountPoint == home && drives.itemText(i).endsWith(QStringLiteral("  (home)")))
+            continue;
+        const QString label = QStorageInfo(mountPoint).name();
+        QCOMPARE(drives.itemText(i),
+            label.isEmpty() ? mountPoint : mountPoint + QStringLiteral("  [") + label + u']');
+        QVERIFY2(mountPoint == u'/' || !subtrees.contains(mountPoint), qPrintable(mountPoint));
+    }
+}
+
+void TestDriveList::listsTheHomeFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString path = QDir(home.path()).canonicalPath();
+    struct HomeFor {
+        explicit HomeFor(const QString& path)
+            : before(qgetenv("HOME"))
+        {
+            qputenv("HOME", QFile::encodeName(path));
+        }
+        ~HomeFor() { qputenv("HOME", before); }
+        QByteArray before;
+    } homeFor(path);
+    DriveList drives;
+
+    const int entry = drives.findData(path);
+    QVERIFY(entry >= 0);
+    QCOMPARE(drives.itemText(entry), path + QStringLiteral("  (home)"));
+    drives.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&drives));
+    QSignalSpy changed(&drives, &DriveList::driveChanged);
+    drives.showPopup();
+    QTRY_VERIFY(drives.view()->isVisible());
+    drives.view()->setCurrentIndex(drives.model()->index(entry, 0));
+    QTest::keyClick(drives.view(), Qt::Key_Return);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toString(), path);
+    QCOMPARE(drives.currentDirectoryOf(path), path); // the folder itself
+    QCOMPARE(drives.Drive(), path);
+    drives.refreshDrives(); // the list is filled again as it opens: the choice stays
+    QCOMPARE(drives.Drive(), path);
+}
+
 void TestDriveList::listsTheRoot()
 {
     DriveList drives;
@@ -98,8 +188,10 @@ void TestDriveList::setDriveOfIsSilent()
 {
     DriveList drives;
     QStringList mountPoints;
-    for (int i = 0; i < drives.count(); ++i)
-        mountPoints.append(drives.itemData(i).toString());
+    for (int i = 0; i < drives.count(); ++i) {
+        if (!drives.itemText(i).endsWith(QStringLiteral("  (home)")))
+            mountPoints.append(drives.itemData(i).toString());
+    }
     QSignalSpy changed(&drives, &DriveList::driveChanged);
 
     drives.setDriveOf(QStringLiteral("/some/deep/path"));

@@ -4,8 +4,10 @@
 #include "formfixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 class TestAboutBox : public QObject {
@@ -17,6 +19,7 @@ private slots:
 
     void logoShowsTheAboutBox();
     void aboutBoxHasOkOnlyAndNoIcon();
+    void logoShowsThatItCanBeClicked();
 
 private:
     std::unique_ptr<StartDirectory> m_dir;
@@ -69,7 +72,16 @@ void TestAboutBox::aboutBoxHasOkOnlyAndNoIcon()
         QVERIFY(box);
         seen = true;
         QCOMPARE(box->windowTitle(), QStringLiteral("About Verrowin v1.2"));
-        QCOMPARE(box->text(), aboutText());
+        // The text shown is the given one; the address in it is a link to the browser.
+        QTextDocument shownText;
+        shownText.setHtml(box->text());
+        QCOMPARE(shownText.toPlainText(), aboutText());
+        QVERIFY(box->text().contains(QStringLiteral("<a href=\"%1\">").arg(homePage())));
+        QCOMPARE(box->textFormat(), Qt::RichText);
+        QVERIFY(box->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+        QVERIFY(box->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label && label->openExternalLinks());
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -77,6 +89,14 @@ void TestAboutBox::aboutBoxHasOkOnlyAndNoIcon()
     clickAt(form, QPoint(204, 232));
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestAboutBox::logoShowsThatItCanBeClicked()
+{
+    Form1 form;
+    auto* logo = control<QWidget>(form, "Image1");
+    QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(logo->toolTip(), QStringLiteral("About Verrowin"));
 }
 
 QTEST_MAIN(TestAboutBox)

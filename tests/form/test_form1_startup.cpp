@@ -23,6 +23,7 @@ private slots:
     void cleanup();
 
     void startsNarrowCentredAndCleared();
+    void outerSizeAndCentreIncludeTheFrame();
     void controlsStandAtTheirPlaces_data();
     void controlsStandAtTheirPlaces();
     void looksOfTheControls();
@@ -86,6 +87,25 @@ void TestForm1Startup::startsNarrowCentredAndCleared()
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(form.minimumSize(), form.maximumSize()); // the user cannot resize it
+}
+
+// A frame is known only once the window is shown (offscreen draws one of
+// its own, as a window manager does); the outer width and the centre then
+// count it.
+void TestForm1Startup::outerSizeAndCentreIncludeTheFrame()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (form.frameGeometry() == form.geometry())
+        QSKIP("This platform draws no frame");
+    QTRY_COMPARE(form.frameGeometry().width(), qRound(5580 / 15.0));
+    QCOMPARE(form.height(), 273);
+    const QRect screen = form.screen()->geometry();
+    const int left = (screen.width() * 15 - form.outerWidth()) / 2;
+    const int top = (screen.height() * 15 - form.outerHeight()) / 2;
+    QCOMPARE(
+        form.frameGeometry().topLeft(), screen.topLeft() + QPoint(qRound(left / 15.0), qRound(top / 15.0)));
 }
 
 void TestForm1Startup::controlsStandAtTheirPlaces_data()
@@ -188,7 +208,8 @@ void TestForm1Startup::keyboardAndCaptions()
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
-    // Tab runs from the file list through the panel, skipping the read-only boxes.
+    // Tab runs from the file list through the panel, skipping the read-only
+    // boxes and, while the side bar is closed, the song list.
     QStringList order;
     QWidget* w = control<FileList>(form, "file1");
     for (int i = 0; i < 13; ++i, w = w->nextInFocusChain()) {
@@ -201,7 +222,7 @@ void TestForm1Startup::keyboardAndCaptions()
             QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("VScroll1"),
             QStringLiteral("VScroll2"), QStringLiteral("Check1"), QStringLiteral("Command3"),
             QStringLiteral("Check4"), QStringLiteral("Check2"), QStringLiteral("Check3"),
-            QStringLiteral("Text2") }));
+            QStringLiteral("file1") }));
 
     // The arrows answer the arrow keys once focused.
     auto* minutes = control<Spinner>(form, "VScroll1");

@@ -108,11 +108,12 @@ void TestSideBar::opensCentredAndClosesInPlace()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* box = control<QCheckBox>(form, "Check4");
     WidthLog log(form);
+    QCOMPARE(form.frameGeometry().width(), pixels(5580)); // the frame counted once shown
 
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(box->isChecked());
     QCOMPARE(form.frameGeometry().width(), pixels(11060));
-    QCOMPARE(log.widths.first(), pixels(5580));
+    QVERIFY(log.widths.first() <= pixels(5600)); // the first step, 5580, may change nothing
     QVERIFY(std::is_sorted(log.widths.cbegin(), log.widths.cend()));
     const QRect screen = form.screen()->geometry();
     QCOMPARE(form.frameGeometry().x(), screen.x() + pixels((screen.width() * 15 - form.outerWidth()) / 2));

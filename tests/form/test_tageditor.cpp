@@ -6,7 +6,9 @@
 #include "formfixture.h"
 #include "widgets/spinner.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +30,7 @@ private slots:
     void savesAtMostTwentyLatin1Characters_data();
     void savesAtMostTwentyLatin1Characters();
     void saveWithoutAWritableFileChangesNothing();
+    void titleBoxHoldsWhatSaveWrites();
     void listFollowsTheDisk();
 
 private:
@@ -189,7 +192,7 @@ void TestTagEditor::titleFollowsTheLastKnownVersion()
     // No known digit read yet: no title read, none written.
     select("other.spc");
     QCOMPARE(m_form->titlePos(), 0);
-    QCOMPARE(text("Text1"), QString(20, QLatin1Char(' ')));
+    QCOMPARE(text("Text1"), QString()); // 20 blanks, shown without them
     QCOMPARE(control<QLabel>(*m_form, "Label4")->text(), QStringLiteral("VER"));
     save();
     QByteArray expected = unknownWithText;
@@ -284,6 +287,39 @@ void TestTagEditor::saveWithoutAWritableFileChangesNothing()
         save();
     }
     QCOMPARE(readFile(locked), bytes);
+}
+
+// The box shows the title without the blanks that pad it, so that text typed
+// at its end lands in the title; it takes 20 characters at most, and a
+// character that Save cannot write turns into '?' as it comes in.
+void TestTagEditor::titleBoxHoldsWhatSaveWrites()
+{
+    const QString path = put("song.spc", spcBytes('1', 5, QByteArray("Song").leftJustified(20, ' ')));
+    select("song.spc");
+    auto* title = control<QLineEdit>(*m_form, "Text1");
+    QCOMPARE(title->text(), QStringLiteral("Song"));
+    save(); // unchanged: the same bytes
+    QCOMPARE(readFile(path).mid(48, 20), QByteArray("Song").leftJustified(20, ' '));
+
+    QTest::keyClick(title, Qt::Key_End);
+    QTest::keyClicks(title, QStringLiteral(" Remix"));
+    save();
+    QCOMPARE(readFile(path).mid(48, 20), QByteArray("Song Remix").leftJustified(20, ' '));
+
+    QTest::keyClicks(title, QStringLiteral(" of the Year 1995"));
+    QCOMPARE(title->text(), QStringLiteral("Song Remix of the Ye"));
+
+    title->clear();
+    QTest::keyClick(title, Qt::Key_A);
+    QTest::sendKeyEvent(QTest::Click, title, Qt::Key_unknown, QStringLiteral("\u65e5"), Qt::NoModifier);
+    QTest::keyClick(title, Qt::Key_B);
+    QCOMPARE(title->text(), QStringLiteral("a?b"));
+    QCOMPARE(title->cursorPosition(), 3);
+    title->setCursorPosition(1);
+    QApplication::clipboard()->setText(QStringLiteral("\U0001F3B5\u00e9"));
+    QTest::keySequence(title, QKeySequence::Paste);
+    QCOMPARE(title->text(), QStringLiteral("a?\u00e9?b"));
+    QCOMPARE(title->cursorPosition(), 3);
 }
 
 void TestTagEditor::listFollowsTheDisk()

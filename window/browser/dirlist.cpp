@@ -2,15 +2,40 @@
 
 #include "dirscan.h"
 
+#include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 enum Role { PathRole = Qt::UserRole, LevelRole };
 
+// The pictures of an open and a closed folder, from Qt's own resources: the
+// style's standard icons look alike in some setups, and a theme lookup is slow.
+QIcon folderIcon(bool open, const QStyle* style)
+{
+    QIcon icon;
+    for (const int size : { 16, 32, 128 }) {
+        const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                 .arg(QLatin1String(open ? "diropen" : "dirclosed"))
+                                 .arg(size);
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    if (icon.isNull())
+        icon = style->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+    return icon;
+}
+
 // Indents each row by its depth, so the list reads as a path down to the
-// current directory with its subdirectories one step further in.
+// current directory with its subdirectories one step further in. A deep path
+// takes smaller steps, so that the indent never eats more than a third of the
+// width. A row is never wider than the list: a long name is cut with "..."
+// and shows in full as its tooltip.
 class IndentDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -24,13 +49,45 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(option, index), 0);
+        QSize size = fullSize(option, index);
+        if (const int room = width(option); room > 0)
+            size.setWidth(std::min(size.width(), room));
+        return size;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        if (fullSize(option, index).width() > width(option))
+            QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
+                view->visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
     }
 
 private:
+    QSize fullSize(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(option, index), 0);
+    }
+
+    static int width(const QStyleOptionViewItem& option)
+    {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        return view ? view->viewport()->width() : 0;
+    }
+
     static int indent(const QStyleOptionViewItem& option, const QModelIndex& index)
     {
-        return index.data(LevelRole).toInt() * option.fontMetrics.height();
+        const int level = index.data(LevelRole).toInt();
+        const int deepest = index.model()->index(index.model()->rowCount() - 1, 0).data(LevelRole).toInt();
+        int step = option.fontMetrics.height();
+        if (const int room = width(option); room > 0 && deepest > 0)
+            step = std::clamp(room / 3 / deepest, 2, step);
+        return level * step;
     }
 };
 } // namespace
@@ -41,6 +98,8 @@ DirList::DirList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new IndentDelegate(this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::openRow);
 }
 
@@ -97,8 +156,8 @@ void DirList::showDirectory(const QString& path, const QStringList& subdirectori
     m_path = path;
     clear();
 
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
+    const QIcon openIcon = folderIcon(true, style());
+    const QIcon closedIcon = folderIcon(false, style());
     auto addRow = [this](const QIcon& icon, const QString& text, const QString& rowPath, int level) {
         auto* item = new QListWidgetItem(icon, text, this);
         item->setData(PathRole, rowPath);
@@ -118,5 +177,20 @@ void DirList::showDirectory(const QString& path, const QStringList& subdirectori
         addRow(closedIcon, name, childPath(path, name), level + 1);
 
     setCurrentItem(current);
-    scrollToItem(current);
+    scrollToCurrent();
+}
+
+// The current directory at the top, with as many of its subdirectories below
+// it as fit; where they all fit, the list ends at the bottom and shows more
+// of the path above.
+void DirList::scrollToCurrent()
+{
+    if (QListWidgetItem* current = currentItem())
+        scrollToItem(current, row(current) + 1 < count() ? PositionAtTop : EnsureVisible);
+}
+
+void DirList::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    scrollToCurrent(); // listed before it was shown, at another size
 }

@@ -25,10 +25,12 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void openRow(QListWidgetItem* item);
     void showDirectory(const QString& path, const QStringList& subdirectories);
+    void scrollToCurrent();
 
     QString m_path;
 };

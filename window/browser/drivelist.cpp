@@ -4,7 +4,6 @@
 #include "volumes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -56,6 +55,7 @@ void DriveList::refreshDrives()
     };
     QList<Volume> volumes;
     bool hasRoot = false;
+    const QSet<QString> subtrees = subtreeMountPoints();
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         const QString mountPoint = storage.rootPath();
         if (!storage.isValid() || !storage.isReady() || !isUserVolume(storage.fileSystemType(), mountPoint)
@@ -64,16 +64,14 @@ void DriveList::refreshDrives()
         if (std::any_of(volumes.cbegin(), volumes.cend(),
                 [&](const Volume& v) { return v.mountPoint == mountPoint; }))
             continue; // mounted over again: one entry
-        QString label = storage.name();
-        if (label.isEmpty() && storage.isRoot())
-            label = QStringLiteral("root");
-        if (label.isEmpty() && storage.device().startsWith("/dev/"))
-            label = QFile::decodeName(storage.device().mid(5));
-        volumes.append({ mountPoint, label });
+        if (!storage.isRoot() && subtrees.contains(mountPoint))
+            continue; // one folder (or file) of a volume shown again elsewhere
+        // Only a label the volume has: no name is made up for one without.
+        volumes.append({ mountPoint, storage.name() });
         hasRoot = hasRoot || storage.isRoot();
     }
     if (!hasRoot)
-        volumes.append({ QStringLiteral("/"), QStringLiteral("root") });
+        volumes.append({ QStringLiteral("/"), QString() });
     std::sort(volumes.begin(), volumes.end(),
         [](const Volume& a, const Volume& b) { return a.mountPoint < b.mountPoint; });
 
@@ -86,7 +84,16 @@ void DriveList::refreshDrives()
         addItem(text, volume.mountPoint);
         m_mountPoints.append(volume.mountPoint);
     }
-    setCurrentIndex(findData(mountPointOf(m_mountPoints, chosen)));
+    // The user's own folder, a place to start from as a drive is; a pick of
+    // it goes to that folder itself.
+    const QString home = cleanAbsolutePath(QDir::homePath());
+    if (!m_mountPoints.contains(home) && QFileInfo(home).isDir())
+        addItem(home + QStringLiteral("  (home)"), home);
+
+    int index = findData(chosen);
+    if (index < 0)
+        index = findData(mountPointOf(m_mountPoints, chosen));
+    setCurrentIndex(index);
 }
 
 void DriveList::showPopup()

@@ -6,13 +6,15 @@
 #include <QStringList>
 
 // The drive list: the root "/" and the mount points of real, ready volumes
-// (no pseudo or virtual file systems), each shown with its label.
+// (no pseudo or virtual file systems, no bind mounts of single folders), each
+// shown with its label where it has one; last, the user's home folder.
 class DriveList : public QComboBox {
     Q_OBJECT
 public:
     explicit DriveList(QWidget* parent = nullptr);
 
-    // Mount point of the chosen drive, for example "/" or "/media/usb".
+    // Mount point of the chosen drive, for example "/" or "/media/usb"; the
+    // home folder where that entry is chosen.
     QString Drive() const;
     // Chooses the drive that holds path, without emitting driveChanged.
     void setDriveOf(const QString& path);

@@ -1,11 +1,34 @@
 #include "volumes.h"
 
+#include <QFile>
+#include <QHash>
+
 namespace {
 bool isInside(const QString& path, const QString& directory)
 {
     if (directory == u'/')
         return path.startsWith(u'/');
     return path == directory || (path.startsWith(directory) && path.at(directory.size()) == u'/');
+}
+
+// A path field of mountinfo, where blanks, tabs, newlines and backslashes
+// stand as three octal digits after a backslash.
+QString unescapedPath(QByteArrayView field)
+{
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const auto isOctal = [&](qsizetype at) { return field.at(at) >= '0' && field.at(at) <= '7'; };
+        if (field.at(i) == '\\' && i + 3 < field.size() && isOctal(i + 1) && isOctal(i + 2)
+            && isOctal(i + 3)) {
+            bytes.append(static_cast<char>(
+                (field.at(i + 1) - '0') * 64 + (field.at(i + 2) - '0') * 8 + (field.at(i + 3) - '0')));
+            i += 3;
+            continue;
+        }
+        bytes.append(field.at(i));
+    }
+    return QFile::decodeName(bytes);
 }
 } // namespace
 
@@ -65,4 +88,39 @@ QString mountPointOf(const QStringList& mountPoints, const QString& path)
             best = mountPoint;
     }
     return best;
+}
+
+QSet<QString> subtreeMountPoints(QByteArrayView mountinfo)
+{
+    QHash<QString, bool> subtree; // mount point -> whether the mount on top is a part
+    for (const QByteArray& line : QByteArray(mountinfo.data(), mountinfo.size()).split('\n')) {
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"));
+        if (fields.size() < 5 || separator < 6)
+            continue;
+        const QByteArray& root = fields.at(3);
+        bool part = root != "/";
+        if (part && separator + 3 < fields.size() && fields.at(separator + 1) == "btrfs") {
+            for (const QByteArray& option : fields.at(separator + 3).split(',')) {
+                if (option == "subvol=" + root)
+                    part = false;
+            }
+        }
+        subtree.insert(unescapedPath(fields.at(4)), part);
+    }
+    QSet<QString> parts;
+    for (auto it = subtree.cbegin(); it != subtree.cend(); ++it) {
+        if (it.value())
+            parts.insert(it.key());
+    }
+    return parts;
+}
+
+QSet<QString> subtreeMountPoints()
+{
+    QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
+    if (!mountinfo.open(QIODevice::ReadOnly))
+        return {};
+    return subtreeMountPoints(mountinfo.readAll());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,3 +16,12 @@ bool isUserVolume(QByteArrayView fileSystemType, const QString& mountPoint);
 // path itself or one of its ancestors ("/media/usb" holds "/media/usb/a" but
 // not "/media/usb2"). Both are clean absolute paths; "/" holds every path.
 QString mountPointOf(const QStringList& mountPoints, const QString& path);
+
+// The mount points, in the format of /proc/self/mountinfo, that show a part
+// of a file system rather than all of it: bind mounts of one folder (a mount
+// whose root inside its file system is not "/"). A btrfs subvolume mounted by
+// its subvol= option is a whole volume and is not among them. Where a mount
+// point is mounted over again, the mount on top decides.
+QSet<QString> subtreeMountPoints(QByteArrayView mountinfo);
+// The same for this process's mounts; empty where /proc is missing.
+QSet<QString> subtreeMountPoints();
