@@ -16,8 +16,8 @@ VERROWIN_BUILD_PACKAGES=(
     fonts-liberation2
 )
 # The tests on top: GoogleTest for the tag tests, an X server and a window
-# manager for the real window, the validators of the desktop files, and for the package test
-# dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries) and
+# manager for the real window, the validators of the desktop files, and for
+# the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries) and
 # lintian.
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
