@@ -107,14 +107,14 @@ int main(int argc, char* argv[])
         const qsizetype found = floorCount(big);
         floor.push_back(milliseconds(clock));
 
-        list.setPath(empty);
+        list.setPath(QFile::encodeName(empty));
         watch.painted = false;
         while (!watch.painted)
             QCoreApplication::processEvents();
 
         watch.painted = false;
         clock.start();
-        list.setPath(big);
+        list.setPath(QFile::encodeName(big));
         while (!watch.painted)
             QCoreApplication::processEvents();
         filled.push_back(milliseconds(clock));

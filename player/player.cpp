@@ -1,8 +1,15 @@
 #include "player.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <utility>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +24,44 @@ ProcessStarter& customStarter()
 bool startDetached(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
+}
+
+// Starts program with the one argument, byte for byte, detached: a child
+// starts the player in a session of its own and ends, so that no process of
+// ours is left to reap. Only async-signal-safe calls run after the fork.
+bool startDetachedBytes(const QByteArray& program, const QByteArray& argument)
+{
+    char* const argv[]
+        = { const_cast<char*>(program.constData()), const_cast<char*>(argument.constData()), nullptr };
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        setsid();
+        const pid_t player = fork();
+        if (player == 0) {
+            execv(argv[0], argv);
+            const char failed = 1;
+            [[maybe_unused]] const ssize_t written = write(report[1], &failed, 1);
+            _exit(127);
+        }
+        _exit(player < 0 ? 1 : 0);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    // The pipe closes on a successful exec; a byte in it tells of a failed one.
+    char failed = 0;
+    ssize_t got;
+    while ((got = read(report[0], &failed, 1)) < 0 && errno == EINTR) { }
+    close(report[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
 // The names to look for, in order. Outside Windows the players are usually installed under a
@@ -76,6 +121,16 @@ bool startPlayer(Player player, const QString& path)
     const QStringList arguments { path };
     const ProcessStarter& starter = customStarter();
     return starter ? starter(program, arguments) : startDetached(program, arguments);
+}
+
+bool startPlayer(Player player, const QByteArray& path)
+{
+    const QString program = findPlayer(player);
+    if (program.isEmpty())
+        return false;
+    if (const ProcessStarter& starter = customStarter())
+        return starter(program, { QFile::decodeName(path) });
+    return startDetachedBytes(QFile::encodeName(program), path);
 }
 
 void setProcessStarter(ProcessStarter starter)

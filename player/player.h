@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +27,9 @@ QString findPlayer(Player player);
 // Returns whether a process was started; a player that is not found or
 // cannot be started has no other effect.
 bool startPlayer(Player player, const QString& path);
+// The same with the path as the file system's bytes, which reach the player
+// unchanged whether or not they are valid UTF-8.
+bool startPlayer(Player player, const QByteArray& path);
 
 // Test seam: replaces the detached process start (program, arguments).
 // An empty function restores the real one.

@@ -10,6 +10,12 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
+// A path as the lists take it: the file system's bytes.
+inline QByteArray bytes(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
 inline bool makeFile(const QString& path)
 {
     QFile file(path);

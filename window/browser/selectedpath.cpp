@@ -9,3 +9,10 @@ QString joinSelectedPath(const QString& directory, const QString& fileName)
         return directory + fileName;
     return directory + separator + fileName;
 }
+
+QByteArray joinSelectedPath(const QByteArray& directory, const QByteArray& fileName)
+{
+    if (directory.endsWith('/'))
+        return directory + fileName;
+    return directory + '/' + fileName;
+}

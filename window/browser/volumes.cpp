@@ -1,15 +1,15 @@
 #include "volumes.h"
 
 namespace {
-bool isInside(const QString& path, const QString& directory)
+bool isInside(QByteArrayView path, QByteArrayView directory)
 {
-    if (directory == u'/')
-        return path.startsWith(u'/');
-    return path == directory || (path.startsWith(directory) && path.at(directory.size()) == u'/');
+    if (directory == "/")
+        return path.startsWith('/');
+    return path == directory || (path.startsWith(directory) && path.at(directory.size()) == '/');
 }
 } // namespace
 
-bool isUserVolume(QByteArrayView fileSystemType, const QString& mountPoint)
+bool isUserVolume(QByteArrayView fileSystemType, const QByteArray& mountPoint)
 {
     static constexpr QByteArrayView pseudo[] = {
         "autofs",
@@ -46,21 +46,20 @@ bool isUserVolume(QByteArrayView fileSystemType, const QString& mountPoint)
         if (fileSystemType == type)
             return false;
     }
-    if (fileSystemType == "overlay" && mountPoint != u'/')
+    if (fileSystemType == "overlay" && mountPoint != "/")
         return false;
     for (const char* system : { "/proc", "/sys", "/dev", "/snap" }) {
-        if (isInside(mountPoint, QLatin1String(system)))
+        if (isInside(mountPoint, system))
             return false;
     }
     // /run holds the system's state, except /run/media, where desktops mount removable media.
-    return !isInside(mountPoint, QStringLiteral("/run"))
-        || isInside(mountPoint, QStringLiteral("/run/media"));
+    return !isInside(mountPoint, "/run") || isInside(mountPoint, "/run/media");
 }
 
-QString mountPointOf(const QStringList& mountPoints, const QString& path)
+QByteArray mountPointOf(const QList<QByteArray>& mountPoints, const QByteArray& path)
 {
-    QString best = QStringLiteral("/");
-    for (const QString& mountPoint : mountPoints) {
+    QByteArray best = QByteArrayLiteral("/");
+    for (const QByteArray& mountPoint : mountPoints) {
         if (mountPoint.size() > best.size() && isInside(path, mountPoint))
             best = mountPoint;
     }
