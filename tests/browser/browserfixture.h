@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTest>
 
+#include <cstdio>
+
+#include <ftw.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -14,6 +17,16 @@
 inline QByteArray bytes(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+// Removes a tree by its bytes (QTemporaryDir goes by text, and so misses
+// names that are not UTF-8).
+inline void removeTree(const QByteArray& root)
+{
+    nftw(
+        root.constData(),
+        [](const char* path, const struct stat*, int, FTW*) { return remove(path) == 0 ? 0 : -1; }, 16,
+        FTW_DEPTH | FTW_PHYS);
 }
 
 inline bool makeFile(const QString& path)

@@ -32,7 +32,8 @@ void TestDisplayName::shownText_data()
     QTest::newRow("overlong, 4 bytes")
         << QByteArray("\xf0\x8f\xbf\xbf") << QStringLiteral("\u00f0\u008f\u00bf\u00bf");
     QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << QStringLiteral("\u00ed\u00a0\u0080");
-    QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\u00f4\u0090\u0080\u0080");
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80")
+                                     << QStringLiteral("\u00f4\u0090\u0080\u0080");
     QTest::newRow("F5 lead") << QByteArray("\xf5\x80\x80\x80") << QStringLiteral("\u00f5\u0080\u0080\u0080");
     QTest::newRow("cut off at the end") << QByteArray("a\xe2\x82") << QStringLiteral("a\u00e2\u0082");
     QTest::newRow("cut off by ASCII") << QByteArray("\xe2\x82z") << QStringLiteral("\u00e2\u0082z");

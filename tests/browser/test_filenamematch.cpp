@@ -92,7 +92,8 @@ void TestFileNameMatch::bytes_data()
     QTest::newRow("FF FE") << QByteArray("\xff\xfe.Sp2") << filter << true;
     QTest::newRow("invalid byte as the last character") << QByteArray("a.sp\xe9") << filter << true;
     QTest::newRow("UTF-8 character as the last one") << QByteArray("a.sp\xc3\xa9") << filter << true;
-    QTest::newRow("four-byte character as the last one") << QByteArray("a.sp\xf0\x9f\x8e\xb5") << filter << true;
+    QTest::newRow("four-byte character as the last one")
+        << QByteArray("a.sp\xf0\x9f\x8e\xb5") << filter << true;
     QTest::newRow("two invalid bytes are two characters") << QByteArray("a.sp\xe9\xe9") << filter << false;
     QTest::newRow("invalid byte is no letter") << QByteArray("a.\xd3pc") << filter << false;
     QTest::newRow("txt") << QByteArray("Pok\xe9mon.txt") << filter << false;
