@@ -120,7 +120,17 @@ bool listedBefore(const ListedName& a, const ListedName& b)
 
 void sortListedNames(std::vector<ListedName>& names)
 {
-    std::sort(names.begin(), names.end(), listedBefore);
+    // Sorted by reference, then moved once: a name is three strings, costly to swap.
+    std::vector<ListedName*> order(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        order[i] = &names[i];
+    std::sort(order.begin(), order.end(),
+        [](const ListedName* a, const ListedName* b) { return listedBefore(*a, *b); });
+    std::vector<ListedName> sorted;
+    sorted.reserve(names.size());
+    for (ListedName* name : order)
+        sorted.push_back(std::move(*name));
+    names = std::move(sorted);
 }
 
 std::optional<DirectoryEntries> readDirectory(const QByteArray& directory)
@@ -128,8 +138,14 @@ std::optional<DirectoryEntries> readDirectory(const QByteArray& directory)
     DirectoryEntries read;
     read.directory = directory;
     struct stat st { };
-    if (stat(directory.constData(), &st) == 0)
+    if (stat(directory.constData(), &st) == 0) {
         read.modified = st.st_mtim;
+        // A directory's size is about what its names take (on most file
+        // systems): room for them at once instead of growing step by step.
+        const qsizetype room = std::clamp<qsizetype>(st.st_size, 0, qsizetype(64) << 20);
+        read.names.reserve(room);
+        read.entries.reserve(std::size_t(room / 32));
+    }
     clock_gettime(CLOCK_REALTIME, &read.readAt);
     const bool ok = readEntries(directory, [&](int, const dirent* entry) {
         const auto length = static_cast<int>(std::strlen(entry->d_name));

@@ -19,9 +19,11 @@ namespace {
 // to take in by listing the directory again than row by row.
 constexpr qsizetype MendLimit = 2000;
 
-// Timestamps of some file systems are as coarse as two seconds: a change made
-// that close to a reading may leave the modification time as it was.
-constexpr qint64 CoarsestTimestampNs = 2'000'000'000;
+// A change made close to a reading may leave the folder's modification time
+// as it was: file systems that keep parts of a second take the time from the
+// kernel's clock tick (at most 10 ms), the others keep whole seconds, two on FAT.
+constexpr qint64 FineTimestampNs = 50'000'000;
+constexpr qint64 CoarseTimestampNs = 2'000'000'000;
 
 qint64 nanoseconds(const timespec& t)
 {
@@ -35,8 +37,9 @@ bool mayHaveChangedSince(const DirectoryEntries& read)
     struct stat st { };
     if (stat(read.directory.constData(), &st) != 0)
         return true;
+    const qint64 granularity = read.modified.tv_nsec != 0 ? FineTimestampNs : CoarseTimestampNs;
     return nanoseconds(st.st_mtim) != nanoseconds(read.modified)
-        || nanoseconds(read.readAt) - nanoseconds(read.modified) < CoarsestTimestampNs;
+        || nanoseconds(read.readAt) - nanoseconds(read.modified) < granularity;
 }
 } // namespace
 

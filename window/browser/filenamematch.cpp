@@ -70,12 +70,33 @@ bool matchesFilePattern(QStringView name, QStringView pattern)
     return p == pattern.size();
 }
 
+// A quick test that leaves most names out before the walk: the pattern's
+// last letter that is no '?' must stand among the name's last bytes, as only
+// the '?' after it (at most four bytes each) can follow it.
+bool lastLetterFits(QByteArrayView name, QStringView pattern)
+{
+    qsizetype last = pattern.size() - 1;
+    while (last >= 0 && pattern[last] == u'?')
+        --last;
+    if (last < 0 || pattern[last] == u'*')
+        return true;
+    const char16_t letter = pattern[last].unicode();
+    const qsizetype reach = 1 + 4 * (pattern.size() - 1 - last);
+    for (qsizetype at = name.size() - 1; at >= 0 && at >= name.size() - reach; --at) {
+        if (sameAsciiLetter(letter, name[at]))
+            return true;
+    }
+    return false;
+}
+
 // The same walk over bytes; '?' and a '*' that takes one more step a whole
 // character, so that a run never starts inside a character.
 bool matchesFilePattern(QByteArrayView name, QStringView pattern)
 {
     if (!isAscii(pattern))
         return matchesFilePattern(QStringView(displayName(name)), pattern);
+    if (!lastLetterFits(name, pattern))
+        return false;
     qsizetype n = 0;
     qsizetype p = 0;
     qsizetype star = -1;

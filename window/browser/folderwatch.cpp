@@ -14,8 +14,12 @@
 #include <unistd.h>
 
 namespace {
-constexpr uint32_t FolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
-    | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Only events of the folder itself: asking for events of its entries (IN_ATTRIB,
+// IN_CLOSE_WRITE, IN_MODIFY) makes the kernel mark every cached entry of the
+// folder when the watch is added, which is slow in a big folder; a file's
+// contents or mode do not change what the lists show.
+constexpr uint32_t FolderEvents
+    = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // Above a gone folder only what can bring it back, or take the watched folder away, counts.
 constexpr uint32_t AncestorEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t AboveEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
