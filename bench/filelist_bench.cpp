@@ -49,15 +49,15 @@ bool makeFiles(const QString& directory)
 
 qsizetype floorCount(const QString& directory)
 {
-    QStringList names;
+    QList<QByteArray> names;
     DIR* dir = opendir(QFile::encodeName(directory).constData());
     if (!dir)
         return -1;
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
-        QString name = QFile::decodeName(entry->d_name);
-        if (matchesFilePattern(name, Pattern))
+        QByteArray name(entry->d_name);
+        if (matchesFilePattern(QByteArrayView(name), Pattern))
             names.append(std::move(name));
     }
     closedir(dir);

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ bool startDetachedBytes(const QByteArray& program, const QByteArray& argument)
         setsid();
         const pid_t player = fork();
         if (player == 0) {
+            close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); // no descriptor of ours goes to the player
             execv(argv[0], argv);
             const char failed = 1;
             [[maybe_unused]] const ssize_t written = write(report[1], &failed, 1);

@@ -4,6 +4,7 @@
 #include "browser/dirlist.h"
 #include "browser/filelist.h"
 #include "browserfixture.h"
+#include "form1.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -60,6 +61,7 @@ private slots:
     void volumeUnmountedAndMountedAgain();
     void dirListFollowsSubfolders();
     void openingTheCurrentFolderListsItAgain();
+    void openingTheCurrentFolderListsBothListsAgain();
 
 private:
     QString path(const char* name) const { return m_path + u'/' + QLatin1String(name); }
@@ -316,6 +318,30 @@ void TestFollowsDisk::openingTheCurrentFolderListsItAgain()
     QCOMPARE(changed.size(), 0);
     QCOMPARE(subdirectoryRows(list), texts({ "new" })); // at once, not only when the watch tells
     QCOMPARE(list.Path(), bytes(m_path));
+}
+
+void TestFollowsDisk::openingTheCurrentFolderListsBothListsAgain()
+{
+    const QByteArray start = bytes(QDir::currentPath());
+    QVERIFY(chdir(bytes(m_path).constData()) == 0);
+    auto back = qScopeGuard([&] { QVERIFY(chdir(start.constData()) == 0); });
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* dir1 = form.findChild<DirList*>(QStringLiteral("Dir1"));
+    auto* file1 = form.findChild<FileList*>(QStringLiteral("file1"));
+    QVERIFY(dir1 && file1);
+    QSignalSpy dirMoved(dir1, &DirList::pathChanged);
+    QSignalSpy fileMoved(file1, &FileList::pathChanged);
+    QSignalSpy filesListed(file1->model(), &QAbstractItemModel::modelReset);
+
+    dir1->setFocus();
+    dir1->setCurrentRow(dir1->count() - 1);
+    QCOMPARE(dir1->currentItem()->data(DirList::PathRole).toByteArray(), bytes(m_path));
+    QTest::keyClick(dir1, Qt::Key_Return);
+    QCOMPARE(filesListed.size(), 1);
+    QCOMPARE(dirMoved.size(), 0);
+    QCOMPARE(fileMoved.size(), 0);
 }
 
 QTEST_MAIN(TestFollowsDisk)

@@ -173,6 +173,11 @@ void DirList::showSubdirectories(const std::vector<ListedName>& subdirectories)
 
 void DirList::mendNames(const QList<QByteArray>& names)
 {
+    // A burst (a whole folder copied in) is cheaper to read again than to mend.
+    if (names.size() > 2000) {
+        showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>()));
+        return;
+    }
     const int level = m_firstSubdirectoryRow;
     for (const QByteArray& name : names) {
         const ListedName listed = listedName(name);
