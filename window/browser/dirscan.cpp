@@ -108,7 +108,7 @@ const SharedDirectoryRead*& innermostShared()
 ListedName listedName(const QByteArray& name)
 {
     ListedName listed { name, displayName(name), {} };
-    listed.key = sortKey(listed.text);
+    listed.key = sortKey(name, listed.text);
     return listed;
 }
 

@@ -21,7 +21,7 @@
 struct ListedName {
     QByteArray name;
     QString text;
-    QString key;
+    QByteArray key;
 };
 ListedName listedName(const QByteArray& name);
 // Case-insensitive order of the shown text, the bytes breaking ties.

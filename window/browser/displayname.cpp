@@ -86,7 +86,9 @@ QString displayName(QByteArrayView name)
     return text;
 }
 
-QString sortKey(const QString& displayText)
+QByteArray sortKey(QByteArrayView name, const QString& displayText)
 {
-    return displayText.toCaseFolded();
+    if (isAscii(name))
+        return name.toByteArray().toLower(); // ASCII folds to lower case, and is its own UTF-8
+    return displayText.toCaseFolded().toUtf8();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -18,6 +19,8 @@ qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at);
 // The text shown for a file or directory name.
 QString displayName(QByteArrayView name);
 
-// The key the lists sort on: the shown text, case-folded. Names with equal
-// keys are ordered by their bytes, so that the order is total.
-QString sortKey(const QString& displayText);
+// The key the lists sort on: the shown text (of name, shown as displayText),
+// case-folded, in UTF-8, so that keys compare as bytes in the order of their
+// code points. Names with equal keys are ordered by their bytes, so that the
+// order is total.
+QByteArray sortKey(QByteArrayView name, const QString& displayText);
