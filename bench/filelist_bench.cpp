@@ -49,15 +49,15 @@ bool makeFiles(const QString& directory)
 
 qsizetype floorCount(const QString& directory)
 {
-    QStringList names;
+    QList<QByteArray> names;
     DIR* dir = opendir(QFile::encodeName(directory).constData());
     if (!dir)
         return -1;
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
-        QString name = QFile::decodeName(entry->d_name);
-        if (matchesFilePattern(name, Pattern))
+        QByteArray name(entry->d_name);
+        if (matchesFilePattern(QByteArrayView(name), Pattern))
             names.append(std::move(name));
     }
     closedir(dir);
@@ -107,14 +107,14 @@ int main(int argc, char* argv[])
         const qsizetype found = floorCount(big);
         floor.push_back(milliseconds(clock));
 
-        list.setPath(empty);
+        list.setPath(QFile::encodeName(empty));
         watch.painted = false;
         while (!watch.painted)
             QCoreApplication::processEvents();
 
         watch.painted = false;
         clock.start();
-        list.setPath(big);
+        list.setPath(QFile::encodeName(big));
         while (!watch.painted)
             QCoreApplication::processEvents();
         filled.push_back(milliseconds(clock));

@@ -2,6 +2,7 @@
 
 #include "aboutbox.h"
 #include "browser/dirlist.h"
+#include "browser/dirscan.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/selectedpath.h"
@@ -16,8 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
@@ -111,9 +110,10 @@ QFont songListFont()
     return font;
 }
 
-std::filesystem::path toFsPath(const QString& path)
+// The path exactly as the file system holds it, whatever its bytes.
+std::filesystem::path toFsPath(const QByteArray& path)
 {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(path.toStdString());
 }
 
 // The first 20 characters of a title as single bytes: characters outside
@@ -320,6 +320,7 @@ void Form1::createControls()
 
     connect(Drive1, &DriveList::driveChanged, this, &Form1::Drive1_Change);
     connect(Dir1, &DirList::pathChanged, this, &Form1::Dir1_Change);
+    connect(Dir1, &DirList::reopened, this, &Form1::Dir1_Reopen);
     connect(file1, &FileList::pathChanged, this, &Form1::File1_PathChange);
     connect(Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
     connect(file1, &FileList::fileSelected, this, &Form1::File1_Click);
@@ -367,11 +368,6 @@ void Form1::setSongListReachable(bool reachable)
 
 void Form1::startUp()
 {
-    // The browser lists start at the current directory and its drive.
-    const QString here = QDir::currentPath();
-    Drive1->setDriveOf(here);
-    Dir1->setPath(here); // and so file1, through Dir1_Change
-
     if (const auto songs = loadSongList(SongListFile))
         Text2->setPlainText(*songs);
     setOuterWidth(ClosedWidth);
@@ -380,6 +376,14 @@ void Form1::startUp()
     if (Combo1->currentIndex() != 0)
         Combo1->setCurrentIndex(0);
     Check2->setChecked(true);
+
+    // The browser lists start at the current directory and its drive. They
+    // take it once the pattern is set, so that the directory is read once for
+    // both lists and with the filter (nothing is painted before the window
+    // is shown, so no list is seen without it).
+    const QByteArray here = workingDirectory();
+    Drive1->setDriveOf(here);
+    Dir1->setPath(here); // and so file1, through Dir1_Change
 }
 
 // ---- Outer geometry -------------------------------------------------------
@@ -496,12 +500,12 @@ std::array<std::pair<QCheckBox*, QLabel*>, 4> Form1::captionedBoxes() const
 
 // ---- File browser -----------------------------------------------------------
 
-QString Form1::SelectedPath() const
+QByteArray Form1::SelectedPath() const
 {
     return joinSelectedPath(Dir1->Path(), file1->FileName());
 }
 
-void Form1::Drive1_Change(const QString& drive)
+void Form1::Drive1_Change(const QByteArray& drive)
 {
     // A drive that cannot be entered leaves the lists where they were.
     if (!Dir1->setPath(Drive1->currentDirectoryOf(drive)))
@@ -512,6 +516,12 @@ void Form1::Dir1_Change()
 {
     Drive1->rememberDirectory(Dir1->Path());
     file1->setPath(Dir1->Path());
+}
+
+// The user opened the current directory again: both lists read the disk again.
+void Form1::Dir1_Reopen()
+{
+    file1->refresh();
 }
 
 void Form1::File1_PathChange()
@@ -579,12 +589,12 @@ void Form1::Check3_Click()
 
 void Form1::File1_DblClick()
 {
-    startPlayer(chosenPlayer(), QFile::encodeName(SelectedPath()));
+    startPlayer(chosenPlayer(), SelectedPath());
 }
 
 void Form1::File1_KeyDown()
 {
-    startPlayer(chosenPlayer(), QFile::encodeName(SelectedPath()));
+    startPlayer(chosenPlayer(), SelectedPath());
 }
 
 // ---- Song list side bar ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -34,9 +35,9 @@ public:
     std::int16_t songLength() const { return SongLength; }
     std::uint8_t titlePos() const { return TitlePos; }
 
-    // Full path of the file selected in file1; names the directory when no
-    // file is selected.
-    QString SelectedPath() const;
+    // Full path of the file selected in file1, as the file system's bytes;
+    // names the directory when no file is selected.
+    QByteArray SelectedPath() const;
 
     // The window's outer size (caption and border included), in twips.
     int outerWidth() const;
@@ -63,8 +64,9 @@ private:
     std::array<std::pair<QCheckBox*, QLabel*>, 4> captionedBoxes() const;
 
     // Handlers.
-    void Drive1_Change(const QString& drive);
+    void Drive1_Change(const QByteArray& drive);
     void Dir1_Change();
+    void Dir1_Reopen();
     void File1_PathChange();
     void Combo1_Click();
     void File1_Click();

@@ -9,7 +9,26 @@
 
 #include "../support/unprivileged.h"
 
+#include <cstdio>
+
+#include <ftw.h>
 #include <unistd.h>
+
+// A path as the lists take it: the file system's bytes.
+inline QByteArray bytes(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Removes a tree by its bytes (QTemporaryDir goes by text, and so misses
+// names that are not UTF-8).
+inline void removeTree(const QByteArray& root)
+{
+    nftw(
+        root.constData(),
+        [](const char* path, const struct stat*, int, FTW*) { return remove(path) == 0 ? 0 : -1; }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
 
 inline bool makeFile(const QString& path)
 {

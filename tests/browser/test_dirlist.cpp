@@ -88,8 +88,8 @@ void TestDirList::openRowByDoubleClick(DirList& list, const QString& text)
 void TestDirList::listsAncestorsThenSubdirectories()
 {
     DirList list;
-    QVERIFY(list.setPath(m_root));
-    QCOMPARE(list.Path(), m_root);
+    QVERIFY(list.setPath(bytes(m_root)));
+    QCOMPARE(list.Path(), bytes(m_root));
 
     QStringList expected { QStringLiteral("/") };
     expected += m_root.split(u'/', Qt::SkipEmptyParts);
@@ -119,7 +119,7 @@ void TestDirList::opensARow()
     QFETCH(Qt::KeyboardModifiers, modifiers);
 
     DirList list;
-    QVERIFY(list.setPath(m_root));
+    QVERIFY(list.setPath(bytes(m_root)));
     QSignalSpy changed(&list, &DirList::pathChanged);
     if (key == 0) {
         openRowByDoubleClick(list, QStringLiteral("Beta"));
@@ -129,20 +129,20 @@ void TestDirList::opensARow()
     }
 
     const QString beta = m_root + QStringLiteral("/Beta");
-    QCOMPARE(list.Path(), beta);
+    QCOMPARE(list.Path(), bytes(beta));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.first().first().toString(), beta);
+    QCOMPARE(changed.first().first().toByteArray(), bytes(beta));
     QCOMPARE(list.currentItem()->text(), QStringLiteral("Beta"));
 }
 
 void TestDirList::opensAnAncestor()
 {
     DirList list;
-    QVERIFY(list.setPath(m_root + QStringLiteral("/alpha/inner")));
+    QVERIFY(list.setPath(bytes(m_root + QStringLiteral("/alpha/inner"))));
     QSignalSpy changed(&list, &DirList::pathChanged);
     openRowByDoubleClick(list, QStringLiteral("alpha"));
 
-    QCOMPARE(list.Path(), m_root + QStringLiteral("/alpha"));
+    QCOMPARE(list.Path(), bytes(m_root + QStringLiteral("/alpha")));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(rowTexts(list).last(), QStringLiteral("inner"));
 }
@@ -160,11 +160,11 @@ void TestDirList::samePathChangesNothing()
     QFETCH(QString, again);
 
     DirList list;
-    QVERIFY(list.setPath(m_root));
+    QVERIFY(list.setPath(bytes(m_root)));
     QSignalSpy changed(&list, &DirList::pathChanged);
-    QVERIFY(list.setPath(m_root + again));
+    QVERIFY(list.setPath(bytes(m_root + again)));
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(list.Path(), m_root);
+    QCOMPARE(list.Path(), bytes(m_root));
 
     // Opening the current directory's own row is the same path again.
     openRowByDoubleClick(list, QDir(m_root).dirName());
@@ -187,17 +187,17 @@ void TestDirList::refusesWhatCannotBeListed()
     QFETCH(QString, target);
 
     DirList list;
-    QVERIFY(list.setPath(m_root + QStringLiteral("/alpha")));
+    QVERIFY(list.setPath(bytes(m_root + QStringLiteral("/alpha"))));
     const QStringList rows = rowTexts(list);
     QVERIFY(QDir(m_root + QStringLiteral("/gamma")).removeRecursively());
     QSignalSpy changed(&list, &DirList::pathChanged);
 
-    QVERIFY(!list.setPath(target.isEmpty() ? target : m_root + u'/' + target));
-    QCOMPARE(list.Path(), m_root + QStringLiteral("/alpha"));
+    QVERIFY(!list.setPath(bytes(target.isEmpty() ? target : m_root + u'/' + target)));
+    QCOMPARE(list.Path(), bytes(m_root + QStringLiteral("/alpha")));
     QCOMPARE(rowTexts(list), rows);
     QCOMPARE(changed.size(), 0);
     // Still usable.
-    QVERIFY(list.setPath(m_root));
+    QVERIFY(list.setPath(bytes(m_root)));
     QCOMPARE(changed.size(), 1);
 }
 
@@ -211,7 +211,7 @@ void TestDirList::refusesAnUnreadableDirectory()
     QVERIFY(chmod(QFile::encodeName(locked).constData(), 0) == 0);
 
     DirList list;
-    QVERIFY(list.setPath(m_root));
+    QVERIFY(list.setPath(bytes(m_root)));
     QSignalSpy changed(&list, &DirList::pathChanged);
     {
         AsUnprivilegedUser unprivileged;
@@ -221,37 +221,37 @@ void TestDirList::refusesAnUnreadableDirectory()
             QSKIP("The temporary folder cannot be reached by an unprivileged user here");
         if (canOpenDirectory(locked))
             QSKIP("This process reads directories whatever their mode bits");
-        QVERIFY(!list.setPath(locked));
+        QVERIFY(!list.setPath(bytes(locked)));
     }
     QVERIFY(chmod(QFile::encodeName(locked).constData(), 0700) == 0);
-    QCOMPARE(list.Path(), m_root);
+    QCOMPARE(list.Path(), bytes(m_root));
     QCOMPARE(changed.size(), 0);
 }
 
 void TestDirList::rootKeepsItsSeparator()
 {
     DirList list;
-    QVERIFY(list.setPath(m_root));
-    QVERIFY(list.setPath(QStringLiteral("//")));
-    QCOMPARE(list.Path(), QStringLiteral("/"));
+    QVERIFY(list.setPath(bytes(m_root)));
+    QVERIFY(list.setPath(bytes(QStringLiteral("//"))));
+    QCOMPARE(list.Path(), QByteArray("/"));
     QCOMPARE(list.item(0)->text(), QStringLiteral("/"));
     QCOMPARE(list.currentRow(), 0);
 
     // A subdirectory of the root is "/name", not "//name".
     const QString top = m_root.section(u'/', 1, 1);
     openRowByDoubleClick(list, top);
-    QCOMPARE(list.Path(), u'/' + top);
+    QCOMPARE(list.Path(), bytes(u'/' + top));
 }
 
 void TestDirList::vanishedSubdirectoryLeavesTheList()
 {
     DirList list;
-    QVERIFY(list.setPath(m_root));
+    QVERIFY(list.setPath(bytes(m_root)));
     QVERIFY(QDir(m_root + QStringLiteral("/gamma")).removeRecursively());
     QSignalSpy changed(&list, &DirList::pathChanged);
 
     openRowByDoubleClick(list, QStringLiteral("gamma"));
-    QCOMPARE(list.Path(), m_root);
+    QCOMPARE(list.Path(), bytes(m_root));
     QCOMPARE(changed.size(), 0);
     QVERIFY(!rowNamed(list, QStringLiteral("gamma")));
     QVERIFY(rowNamed(list, QStringLiteral("Beta")));
@@ -260,13 +260,13 @@ void TestDirList::vanishedSubdirectoryLeavesTheList()
 void TestDirList::vanishedCurrentDirectoryMovesUp()
 {
     DirList list;
-    QVERIFY(list.setPath(m_root + QStringLiteral("/alpha/inner")));
+    QVERIFY(list.setPath(bytes(m_root + QStringLiteral("/alpha/inner"))));
     QVERIFY(QDir(m_root + QStringLiteral("/alpha")).removeRecursively());
     QSignalSpy changed(&list, &DirList::pathChanged);
 
     // The rows are still shown, but the directory above the current one is gone with it.
     openRowByDoubleClick(list, QStringLiteral("alpha"));
-    QCOMPARE(list.Path(), m_root);
+    QCOMPARE(list.Path(), bytes(m_root));
     QCOMPARE(changed.size(), 1);
 }
 

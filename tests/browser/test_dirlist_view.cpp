@@ -103,7 +103,7 @@ void TestDirListView::pathAndSubdirectoriesHaveTheirOwnIcons()
 {
     makePath({ QStringLiteral("here"), QStringLiteral("below") });
     makeList(true);
-    QVERIFY(m_list->setPath(QDir(m_tree->path()).filePath(QStringLiteral("here"))));
+    QVERIFY(m_list->setPath(bytes(QDir(m_tree->path()).filePath(QStringLiteral("here")))));
     const QImage open = rowNamed(*m_list, QStringLiteral("here"))->icon().pixmap(16).toImage();
     const QImage upper = m_list->item(0)->icon().pixmap(16).toImage();
     const QImage closed = rowNamed(*m_list, QStringLiteral("below"))->icon().pixmap(16).toImage();
@@ -132,7 +132,7 @@ void TestDirListView::currentDirectoryStandsAtTheTop()
     for (int i = 0; i < subdirectories; ++i)
         makeDir(QDir(current).filePath(QStringLiteral("sub%1").arg(i, 2, 10, QLatin1Char('0'))));
     makeList(!listedBeforeShown);
-    QVERIFY(m_list->setPath(current));
+    QVERIFY(m_list->setPath(bytes(current)));
     if (listedBeforeShown) {
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -163,7 +163,7 @@ void TestDirListView::currentDirectoryStandsAtTheTop()
         m_list->setFocus();
         m_list->setCurrentItem(rowNamed(*m_list, QStringLiteral("sub00")));
         QTest::keyClick(m_list, Qt::Key_Return);
-        QCOMPARE(m_list->Path(), next);
+        QCOMPARE(m_list->Path(), bytes(next));
         QCOMPARE(m_list->visualItemRect(m_list->currentItem()).top(), 0);
     }
 }
@@ -175,7 +175,7 @@ void TestDirListView::longNameIsCutAndShownAsTooltip()
     makeDir(QDir(here).filePath(longName));
     makeDir(QDir(here).filePath(QStringLiteral("short")));
     makeList(true);
-    QVERIFY(m_list->setPath(here));
+    QVERIFY(m_list->setPath(bytes(here)));
 
     QCOMPARE(m_list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(m_list->horizontalScrollBar()->maximum(), 0); // nothing to scroll to sideways
@@ -194,7 +194,7 @@ void TestDirListView::deepPathStaysInView()
     const QString deep = makePath(parts);
     makeDir(QDir(deep).filePath(QStringLiteral("zz")));
     makeList(true);
-    QVERIFY(m_list->setPath(deep));
+    QVERIFY(m_list->setPath(bytes(deep)));
 
     QListWidgetItem* deepest = rowNamed(*m_list, QStringLiteral("zz"));
     m_list->scrollToItem(deepest);

@@ -29,58 +29,57 @@ private slots:
 void TestDriveList::volumeKinds_data()
 {
     QTest::addColumn<QByteArray>("type");
-    QTest::addColumn<QString>("mountPoint");
+    QTest::addColumn<QByteArray>("mountPoint");
     QTest::addColumn<bool>("listed");
 
-    QTest::newRow("ext4 root") << QByteArray("ext4") << QStringLiteral("/") << true;
-    QTest::newRow("overlay root of a container") << QByteArray("overlay") << QStringLiteral("/") << true;
+    QTest::newRow("ext4 root") << QByteArray("ext4") << QByteArray("/") << true;
+    QTest::newRow("overlay root of a container") << QByteArray("overlay") << QByteArray("/") << true;
     QTest::newRow("overlay elsewhere")
-        << QByteArray("overlay") << QStringLiteral("/var/lib/docker/x/merged") << false;
-    QTest::newRow("usb stick") << QByteArray("vfat") << QStringLiteral("/media/me/STICK") << true;
+        << QByteArray("overlay") << QByteArray("/var/lib/docker/x/merged") << false;
+    QTest::newRow("usb stick") << QByteArray("vfat") << QByteArray("/media/me/STICK") << true;
     QTest::newRow("desktop mount in /run/media")
-        << QByteArray("exfat") << QStringLiteral("/run/media/me/CARD") << true;
-    QTest::newRow("network share") << QByteArray("nfs4") << QStringLiteral("/mnt/music") << true;
-    QTest::newRow("tmpfs") << QByteArray("tmpfs") << QStringLiteral("/tmp") << false;
-    QTest::newRow("proc") << QByteArray("proc") << QStringLiteral("/proc") << false;
-    QTest::newRow("cgroup2") << QByteArray("cgroup2") << QStringLiteral("/sys/fs/cgroup") << false;
-    QTest::newRow("devpts") << QByteArray("devpts") << QStringLiteral("/dev/pts") << false;
-    QTest::newRow("snap image") << QByteArray("squashfs") << QStringLiteral("/snap/core22/1380") << false;
+        << QByteArray("exfat") << QByteArray("/run/media/me/CARD") << true;
+    QTest::newRow("network share") << QByteArray("nfs4") << QByteArray("/mnt/music") << true;
+    QTest::newRow("tmpfs") << QByteArray("tmpfs") << QByteArray("/tmp") << false;
+    QTest::newRow("proc") << QByteArray("proc") << QByteArray("/proc") << false;
+    QTest::newRow("cgroup2") << QByteArray("cgroup2") << QByteArray("/sys/fs/cgroup") << false;
+    QTest::newRow("devpts") << QByteArray("devpts") << QByteArray("/dev/pts") << false;
+    QTest::newRow("snap image") << QByteArray("squashfs") << QByteArray("/snap/core22/1380") << false;
     QTest::newRow("disk in the system's /run")
-        << QByteArray("ext4") << QStringLiteral("/run/credentials") << false;
-    QTest::newRow("document portal") << QByteArray("fuse.portal") << QStringLiteral("/run/user/1000/doc")
+        << QByteArray("ext4") << QByteArray("/run/credentials") << false;
+    QTest::newRow("document portal") << QByteArray("fuse.portal") << QByteArray("/run/user/1000/doc")
                                      << false;
-    QTest::newRow("name starting like /dev") << QByteArray("ext4") << QStringLiteral("/devices") << true;
+    QTest::newRow("name starting like /dev") << QByteArray("ext4") << QByteArray("/devices") << true;
 }
 
 void TestDriveList::volumeKinds()
 {
     QFETCH(QByteArray, type);
-    QFETCH(QString, mountPoint);
+    QFETCH(QByteArray, mountPoint);
     QFETCH(bool, listed);
     QCOMPARE(isUserVolume(type, mountPoint), listed);
 }
 
 void TestDriveList::mountPointOfAPath_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("mountPoint");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("mountPoint");
 
-    QTest::newRow("root itself") << QStringLiteral("/") << QStringLiteral("/");
-    QTest::newRow("deep on the root") << QStringLiteral("/some/deep/path") << QStringLiteral("/");
-    QTest::newRow("the mount point") << QStringLiteral("/media/usb") << QStringLiteral("/media/usb");
-    QTest::newRow("inside") << QStringLiteral("/media/usb/music/a") << QStringLiteral("/media/usb");
-    QTest::newRow("the longest wins")
-        << QStringLiteral("/media/usb/inner/x") << QStringLiteral("/media/usb/inner");
-    QTest::newRow("same start, other name") << QStringLiteral("/media/usb2/x") << QStringLiteral("/");
-    QTest::newRow("parent of a mount point") << QStringLiteral("/media") << QStringLiteral("/");
+    QTest::newRow("root itself") << QByteArray("/") << QByteArray("/");
+    QTest::newRow("deep on the root") << QByteArray("/some/deep/path") << QByteArray("/");
+    QTest::newRow("the mount point") << QByteArray("/media/usb") << QByteArray("/media/usb");
+    QTest::newRow("inside") << QByteArray("/media/usb/music/a") << QByteArray("/media/usb");
+    QTest::newRow("the longest wins") << QByteArray("/media/usb/inner/x") << QByteArray("/media/usb/inner");
+    QTest::newRow("same start, other name") << QByteArray("/media/usb2/x") << QByteArray("/");
+    QTest::newRow("parent of a mount point") << QByteArray("/media") << QByteArray("/");
 }
 
 void TestDriveList::mountPointOfAPath()
 {
-    QFETCH(QString, path);
-    QFETCH(QString, mountPoint);
-    const QStringList mounts { QStringLiteral("/"), QStringLiteral("/media/usb/inner"),
-        QStringLiteral("/media/usb"), QStringLiteral("/mnt") };
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, mountPoint);
+    const QList<QByteArray> mounts { QByteArray("/"), QByteArray("/media/usb/inner"),
+        QByteArray("/media/usb"), QByteArray("/mnt") };
     QCOMPARE(mountPointOf(mounts, path), mountPoint);
 }
 
@@ -116,22 +115,26 @@ void TestDriveList::subtreeMounts()
 {
     QFETCH(QByteArray, mountinfo);
     QFETCH(QStringList, subtrees);
-    QCOMPARE(subtreeMountPoints(mountinfo), QSet<QString>(subtrees.cbegin(), subtrees.cend()));
+    QSet<QByteArray> expected;
+    for (const QString& path : subtrees)
+        expected.insert(QFile::encodeName(path));
+    QCOMPARE(subtreeMountPoints(mountinfo), expected);
 }
 
 void TestDriveList::showsOnlyLabelsThatVolumesHave()
 {
     DriveList drives;
     const QString home = QDir::homePath();
-    const QSet<QString> subtrees = subtreeMountPoints();
+    const QSet<QByteArray> subtrees = subtreeMountPoints();
     for (int i = 0; i < drives.count(); ++i) {
-        const QString mountPoint = drives.itemData(i).toString();
+        const QString mountPoint = QFile::decodeName(drives.itemData(i).toByteArray());
         if (mountPoint == home && drives.itemText(i).endsWith(QStringLiteral("  (home)")))
             continue;
         const QString label = QStorageInfo(mountPoint).name();
         QCOMPARE(drives.itemText(i),
             label.isEmpty() ? mountPoint : mountPoint + QStringLiteral("  [") + label + u']');
-        QVERIFY2(mountPoint == u'/' || !subtrees.contains(mountPoint), qPrintable(mountPoint));
+        QVERIFY2(
+            mountPoint == u'/' || !subtrees.contains(QFile::encodeName(mountPoint)), qPrintable(mountPoint));
     }
 }
 
@@ -139,12 +142,13 @@ void TestDriveList::listsTheHomeFolder()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    const QString path = QDir(home.path()).canonicalPath();
+    const QString text = QDir(home.path()).canonicalPath();
+    const QByteArray path = QFile::encodeName(text);
     struct HomeFor {
-        explicit HomeFor(const QString& path)
+        explicit HomeFor(const QByteArray& path)
             : before(qgetenv("HOME"))
         {
-            qputenv("HOME", QFile::encodeName(path));
+            qputenv("HOME", path);
         }
         ~HomeFor() { qputenv("HOME", before); }
         QByteArray before;
@@ -153,7 +157,7 @@ void TestDriveList::listsTheHomeFolder()
 
     const int entry = drives.findData(path);
     QVERIFY(entry >= 0);
-    QCOMPARE(drives.itemText(entry), path + QStringLiteral("  (home)"));
+    QCOMPARE(drives.itemText(entry), text + QStringLiteral("  (home)"));
     drives.show();
     QVERIFY(QTest::qWaitForWindowExposed(&drives));
     QSignalSpy changed(&drives, &DriveList::driveChanged);
@@ -162,7 +166,7 @@ void TestDriveList::listsTheHomeFolder()
     drives.view()->setCurrentIndex(drives.model()->index(entry, 0));
     QTest::keyClick(drives.view(), Qt::Key_Return);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.first().first().toString(), path);
+    QCOMPARE(changed.first().first().toByteArray(), path);
     QCOMPARE(drives.currentDirectoryOf(path), path); // the folder itself
     QCOMPARE(drives.Drive(), path);
     drives.refreshDrives(); // the list is filled again as it opens: the choice stays
@@ -172,36 +176,36 @@ void TestDriveList::listsTheHomeFolder()
 void TestDriveList::listsTheRoot()
 {
     DriveList drives;
-    QCOMPARE(drives.itemData(0).toString(), QStringLiteral("/"));
+    QCOMPARE(drives.itemData(0).toByteArray(), QByteArray("/"));
     QVERIFY(drives.itemText(0).startsWith(u'/'));
-    QStringList mountPoints;
+    QList<QByteArray> mountPoints;
     for (int i = 0; i < drives.count(); ++i)
-        mountPoints.append(drives.itemData(i).toString());
-    QCOMPARE(mountPoints.count(QStringLiteral("/")), 1);
-    QCOMPARE(mountPoints.filter(QStringLiteral("/proc")), QStringList());
+        mountPoints.append(drives.itemData(i).toByteArray());
+    QCOMPARE(mountPoints.count(QByteArray("/")), 1);
+    QCOMPARE(mountPoints.count(QByteArray("/proc")), 0);
 
     drives.refreshDrives();
-    QCOMPARE(drives.itemData(0).toString(), QStringLiteral("/"));
+    QCOMPARE(drives.itemData(0).toByteArray(), QByteArray("/"));
 }
 
 void TestDriveList::setDriveOfIsSilent()
 {
     DriveList drives;
-    QStringList mountPoints;
+    QList<QByteArray> mountPoints;
     for (int i = 0; i < drives.count(); ++i) {
         if (!drives.itemText(i).endsWith(QStringLiteral("  (home)")))
-            mountPoints.append(drives.itemData(i).toString());
+            mountPoints.append(drives.itemData(i).toByteArray());
     }
     QSignalSpy changed(&drives, &DriveList::driveChanged);
 
-    drives.setDriveOf(QStringLiteral("/some/deep/path"));
-    QCOMPARE(drives.Drive(), mountPointOf(mountPoints, QStringLiteral("/some/deep/path")));
-    for (const QString& mountPoint : mountPoints) {
-        drives.setDriveOf(mountPoint + QStringLiteral("/x/y"));
+    drives.setDriveOf(QByteArray("/some/deep/path"));
+    QCOMPARE(drives.Drive(), mountPointOf(mountPoints, QByteArray("/some/deep/path")));
+    for (const QByteArray& mountPoint : mountPoints) {
+        drives.setDriveOf(mountPoint + QByteArray("/x/y"));
         QCOMPARE(drives.Drive(), mountPoint);
     }
-    drives.setDriveOf(QStringLiteral("/"));
-    QCOMPARE(drives.Drive(), QStringLiteral("/"));
+    drives.setDriveOf(QByteArray("/"));
+    QCOMPARE(drives.Drive(), QByteArray("/"));
     QCOMPARE(changed.size(), 0);
 }
 
@@ -217,29 +221,28 @@ void TestDriveList::userPickEmits()
     drives.view()->setCurrentIndex(drives.model()->index(0, 0));
     QTest::keyClick(drives.view(), Qt::Key_Return);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.first().first().toString(), QStringLiteral("/"));
+    QCOMPARE(changed.first().first().toByteArray(), QByteArray("/"));
 }
 
 void TestDriveList::remembersADirectoryPerDrive()
 {
     QTemporaryDir tree;
     QVERIFY(tree.isValid());
-    const QString root = QDir(tree.path()).canonicalPath();
-    const QString deep = root + QStringLiteral("/a/b");
-    QVERIFY(QDir().mkpath(deep));
+    const QByteArray root = QFile::encodeName(QDir(tree.path()).canonicalPath());
+    const QByteArray deep = root + "/a/b";
+    QVERIFY(QDir().mkpath(QFile::decodeName(deep)));
 
     DriveList drives;
     drives.setDriveOf(deep);
-    const QString drive = drives.Drive();
+    const QByteArray drive = drives.Drive();
     QCOMPARE(drives.currentDirectoryOf(drive), drive);
 
-    drives.rememberDirectory(deep + QStringLiteral("/"));
+    drives.rememberDirectory(deep + "/");
     QCOMPARE(drives.currentDirectoryOf(drive), deep);
-    QCOMPARE(drives.currentDirectoryOf(QStringLiteral("/media/not-mounted")),
-        QStringLiteral("/media/not-mounted"));
+    QCOMPARE(drives.currentDirectoryOf("/media/not-mounted"), QByteArray("/media/not-mounted"));
 
     // What has gone gives way to what is left of it.
-    QVERIFY(QDir(root + QStringLiteral("/a")).removeRecursively());
+    QVERIFY(QDir(QFile::decodeName(root + "/a")).removeRecursively());
     QCOMPARE(drives.currentDirectoryOf(drive), root);
 }
 

@@ -71,7 +71,7 @@ void TestFileList::showFixture(FileList& list)
     for (const char* name : { "b.spc", "A.SPC", "c.sp1", "d.txt" })
         QVERIFY(makeFile(m_path + u'/' + QLatin1String(name)));
     list.setPattern(QStringLiteral("*.SP?"));
-    QVERIFY(list.setPath(m_path));
+    QVERIFY(list.setPath(bytes(m_path)));
     list.resize(200, 200);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -131,7 +131,7 @@ void TestFileList::listsMatchingRegularFiles()
 
     FileList list;
     list.setPattern(QStringLiteral("*.SP?"));
-    QVERIFY(list.setPath(m_path));
+    QVERIFY(list.setPath(bytes(m_path)));
     QCOMPARE(rows(list), listed ? QStringList(name) : QStringList());
 }
 
@@ -141,7 +141,7 @@ void TestFileList::sortsWithoutRegardToCase()
         QVERIFY(makeFile(m_path + u'/' + QLatin1String(name)));
     FileList list;
     list.setPattern(QStringLiteral("*.SP?"));
-    QVERIFY(list.setPath(m_path));
+    QVERIFY(list.setPath(bytes(m_path)));
     // Names that differ only in case stand together, upper case first.
     QCOMPARE(rows(list),
         QStringList({ QStringLiteral("a.SPC"), QStringLiteral("B.spc"), QStringLiteral("b.spc"),
@@ -154,7 +154,7 @@ void TestFileList::newPatternListsAgain()
     QVERIFY(makeFile(m_path + QStringLiteral("/b.txt")));
     FileList list;
     list.setPattern(QStringLiteral("*.SP?"));
-    QVERIFY(list.setPath(m_path));
+    QVERIFY(list.setPath(bytes(m_path)));
     QCOMPARE(rows(list), QStringList(QStringLiteral("a.spc")));
     list.setPattern(QStringLiteral("*.TXT"));
     QCOMPARE(list.Pattern(), QStringLiteral("*.TXT"));
@@ -168,29 +168,29 @@ void TestFileList::pathRules()
     QVERIFY(makeFile(m_path + QStringLiteral("/sub/b.spc")));
     FileList list;
     list.setPattern(QStringLiteral("*.SP?"));
-    QVERIFY(list.setPath(m_path));
+    QVERIFY(list.setPath(bytes(m_path)));
     QSignalSpy changed(&list, &FileList::pathChanged);
 
-    QVERIFY(list.setPath(m_path + QStringLiteral("/./sub/../")));
+    QVERIFY(list.setPath(bytes(m_path + QStringLiteral("/./sub/../"))));
     QCOMPARE(changed.size(), 0);
 
-    QVERIFY(!list.setPath(m_path + QStringLiteral("/missing")));
-    QVERIFY(!list.setPath(m_path + QStringLiteral("/a.spc")));
+    QVERIFY(!list.setPath(bytes(m_path + QStringLiteral("/missing"))));
+    QVERIFY(!list.setPath(bytes(m_path + QStringLiteral("/a.spc"))));
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(list.Path(), m_path);
+    QCOMPARE(list.Path(), bytes(m_path));
     QCOMPARE(rows(list), QStringList(QStringLiteral("a.spc")));
 
-    QVERIFY(list.setPath(m_path + QStringLiteral("/sub/")));
-    QCOMPARE(list.Path(), m_path + QStringLiteral("/sub"));
+    QVERIFY(list.setPath(bytes(m_path + QStringLiteral("/sub/"))));
+    QCOMPARE(list.Path(), bytes(m_path + QStringLiteral("/sub")));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.first().first().toString(), m_path + QStringLiteral("/sub"));
+    QCOMPARE(changed.first().first().toByteArray(), bytes(m_path + QStringLiteral("/sub")));
     QCOMPARE(rows(list), QStringList(QStringLiteral("b.spc")));
 
     // The directory vanishes under the list: it shows nothing and still moves on.
     QVERIFY(QDir(m_path + QStringLiteral("/sub")).removeRecursively());
     list.refresh();
     QCOMPARE(rows(list), QStringList());
-    QVERIFY(list.setPath(m_path));
+    QVERIFY(list.setPath(bytes(m_path)));
     QCOMPARE(rows(list), QStringList(QStringLiteral("a.spc")));
 }
 
@@ -198,23 +198,23 @@ void TestFileList::noFileNameUntilChosen()
 {
     FileList list;
     showFixture(list);
-    QCOMPARE(list.FileName(), QString());
+    QCOMPARE(list.FileName(), QByteArray());
     // Taking the focus marks a row as current but chooses no file; Space chooses it.
     QSignalSpy selected(&list, &FileList::fileSelected);
     list.clearFocus();
     list.setFocus();
-    QCOMPARE(list.FileName(), QString());
+    QCOMPARE(list.FileName(), QByteArray());
     QVERIFY(list.currentIndex().isValid());
     QTest::keyClick(&list, Qt::Key_Space);
-    QCOMPARE(list.FileName(), list.currentIndex().data().toString());
+    QCOMPARE(list.FileName(), bytes(list.currentIndex().data().toString()));
     QCOMPARE(selected.size(), 1);
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
-    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(list.FileName(), QByteArray("b.spc"));
     // A new directory drops the choice.
     QVERIFY(makeDir(m_path + QStringLiteral("/sub")));
-    QVERIFY(list.setPath(m_path + QStringLiteral("/sub")));
-    QCOMPARE(list.FileName(), QString());
+    QVERIFY(list.setPath(bytes(m_path + QStringLiteral("/sub"))));
+    QCOMPARE(list.FileName(), QByteArray());
 }
 
 void TestFileList::clickChoosesAFile()
@@ -225,17 +225,17 @@ void TestFileList::clickChoosesAFile()
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QCOMPARE(selected.size(), 1);
-    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(list.FileName(), QByteArray("b.spc"));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QCOMPARE(selected.size(), 2);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 2));
     QCOMPARE(selected.size(), 3);
-    QCOMPARE(list.FileName(), QStringLiteral("c.sp1"));
+    QCOMPARE(list.FileName(), QByteArray("c.sp1"));
 
     // Below the last row is no file: nothing is chosen, the choice stays.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, list.viewport()->height() - 5));
     QCOMPARE(selected.size(), 3);
-    QCOMPARE(list.FileName(), QStringLiteral("c.sp1"));
+    QCOMPARE(list.FileName(), QByteArray("c.sp1"));
 
     // Press on one file, let go on another: the selection followed the mouse.
     QTest::mousePress(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 0));
@@ -243,7 +243,7 @@ void TestFileList::clickChoosesAFile()
         list.viewport()->mapToGlobal(centreOfRow(list, 1)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list.viewport(), &move);
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
-    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(list.FileName(), QByteArray("b.spc"));
     QCOMPARE(selected.size(), 4);
 }
 
@@ -256,15 +256,15 @@ void TestFileList::choiceIsNeverDropped()
 
     QTest::mouseClick(list.viewport(), Qt::RightButton, {}, centreOfRow(list, 2));
     QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, centreOfRow(list, 2));
-    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(list.FileName(), QByteArray("b.spc"));
     QCOMPARE(selected.size(), 0);
 
     QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
-    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(list.FileName(), QByteArray("b.spc"));
     QCOMPARE(selected.size(), 0);
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(list, 1));
-    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(list.FileName(), QByteArray("b.spc"));
     QCOMPARE(selected.size(), 1); // a click on the chosen file, as without control
 }
 
@@ -295,7 +295,7 @@ void TestFileList::keysMoveTheChoice()
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOfRow(list, 1));
     QSignalSpy selected(&list, &FileList::fileSelected);
     QTest::keyClick(&list, Qt::Key(key));
-    QCOMPARE(list.FileName(), chosen);
+    QCOMPARE(list.FileName(), bytes(chosen));
     QCOMPARE(selected.size(), emitted);
 }
 
@@ -308,13 +308,13 @@ void TestFileList::doubleClickActivates()
 
     doubleClick(list.viewport(), centreOfRow(list, 2));
     QCOMPARE(activated.size(), 1);
-    QCOMPARE(list.FileName(), QStringLiteral("c.sp1"));
+    QCOMPARE(list.FileName(), QByteArray("c.sp1"));
     // The first click chooses the file; the second half of the double-click does not choose it again.
     QCOMPARE(selected.size(), 1);
 
     doubleClick(list.viewport(), QPoint(5, list.viewport()->height() - 5));
     QCOMPARE(activated.size(), 1);
-    QCOMPARE(list.FileName(), QStringLiteral("c.sp1"));
+    QCOMPARE(list.FileName(), QByteArray("c.sp1"));
 }
 
 void TestFileList::returnKeys_data()
@@ -347,7 +347,7 @@ void TestFileList::returnKeys()
     QCOMPARE(returned.size(), presses);
     QCOMPARE(viewActivated.size(), 0);
     QCOMPARE(fileActivated.size(), 0);
-    QCOMPARE(list.FileName(), QStringLiteral("A.SPC"));
+    QCOMPARE(list.FileName(), QByteArray("A.SPC"));
 }
 
 void TestFileList::refreshKeepsTheChoice()
@@ -360,13 +360,13 @@ void TestFileList::refreshKeepsTheChoice()
     QVERIFY(makeFile(m_path + QStringLiteral("/a0.spc"))); // comes before the chosen one
     list.refresh();
     QCOMPARE(rows(list).size(), 4);
-    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(list.FileName(), QByteArray("b.spc"));
     QCOMPARE(list.currentIndex().data().toString(), QStringLiteral("b.spc"));
     QCOMPARE(selected.size(), 0);
 
     // A new pattern lists again too and keeps the choice if it still matches.
     list.setPattern(QStringLiteral("*.SPC"));
-    QCOMPARE(list.FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(list.FileName(), QByteArray("b.spc"));
     QCOMPARE(selected.size(), 0);
 }
 
@@ -380,7 +380,7 @@ void TestFileList::refreshDropsADeletedFile()
     QVERIFY(QFile::remove(m_path + QStringLiteral("/b.spc")));
     list.refresh();
     QCOMPARE(rows(list), QStringList({ QStringLiteral("A.SPC"), QStringLiteral("c.sp1") }));
-    QCOMPARE(list.FileName(), QString());
+    QCOMPARE(list.FileName(), QByteArray());
     QCOMPARE(selected.size(), 0);
 }
 

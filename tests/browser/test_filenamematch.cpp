@@ -9,6 +9,8 @@ private slots:
     void filter();
     void patterns_data();
     void patterns();
+    void bytes_data();
+    void bytes();
 };
 
 void TestFileNameMatch::filter_data()
@@ -75,6 +77,41 @@ void TestFileNameMatch::patterns()
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
     QCOMPARE(matchesFilePattern(name, pattern), matches);
+}
+
+void TestFileNameMatch::bytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+
+    const QString filter = QStringLiteral("*.SP?");
+    QTest::newRow("Latin-1 before the extension") << QByteArray("Pok\xe9mon.spc") << filter << true;
+    QTest::newRow("CP437") << QByteArray("\x82\x8a.SPC") << filter << true;
+    QTest::newRow("lone continuation") << QByteArray("\x80.sp") << filter << true;
+    QTest::newRow("FF FE") << QByteArray("\xff\xfe.Sp2") << filter << true;
+    QTest::newRow("invalid byte as the last character") << QByteArray("a.sp\xe9") << filter << true;
+    QTest::newRow("UTF-8 character as the last one") << QByteArray("a.sp\xc3\xa9") << filter << true;
+    QTest::newRow("four-byte character as the last one")
+        << QByteArray("a.sp\xf0\x9f\x8e\xb5") << filter << true;
+    QTest::newRow("two invalid bytes are two characters") << QByteArray("a.sp\xe9\xe9") << filter << false;
+    QTest::newRow("invalid byte is no letter") << QByteArray("a.\xd3pc") << filter << false;
+    QTest::newRow("txt") << QByteArray("Pok\xe9mon.txt") << filter << false;
+    QTest::newRow("case ignored on ASCII") << QByteArray("A.sPc") << filter << true;
+    QTest::newRow("star never starts inside a character")
+        << QByteArray("\xe2\x82\xacL") << QStringLiteral("*??L") << false;
+    QTest::newRow("? takes a whole character") << QByteArray("\xe2\x82\xacL") << QStringLiteral("?L") << true;
+    QTest::newRow("? takes one invalid byte") << QByteArray("\xe2\x82L") << QStringLiteral("??L") << true;
+    QTest::newRow("pattern beyond ASCII, on the text")
+        << QByteArray("\xc4rger") << QStringLiteral("\u00e4*") << true;
+}
+
+void TestFileNameMatch::bytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QCOMPARE(matchesFilePattern(QByteArrayView(name), pattern), matches);
 }
 
 QTEST_APPLESS_MAIN(TestFileNameMatch)

@@ -14,23 +14,24 @@ private slots:
 
 void TestSelectedPath::joinPutsOneSeparator_data()
 {
-    QTest::addColumn<QString>("directory");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("a.spc") << QStringLiteral("/a.spc");
-    QTest::newRow("root, no file") << QStringLiteral("/") << QString() << QStringLiteral("/");
-    QTest::newRow("folder") << QStringLiteral("/music") << QStringLiteral("a.spc")
-                            << QStringLiteral("/music/a.spc");
-    QTest::newRow("folder, no file") << QStringLiteral("/music") << QString() << QStringLiteral("/music/");
-    QTest::newRow("deep, blanks") << QStringLiteral("/m/Super Games") << QStringLiteral("x y.spc")
-                                  << QStringLiteral("/m/Super Games/x y.spc");
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("root") << QByteArray("/") << QByteArray("a.spc") << QByteArray("/a.spc");
+    QTest::newRow("root, no file") << QByteArray("/") << QByteArray() << QByteArray("/");
+    QTest::newRow("folder") << QByteArray("/music") << QByteArray("a.spc") << QByteArray("/music/a.spc");
+    QTest::newRow("folder, no file") << QByteArray("/music") << QByteArray() << QByteArray("/music/");
+    QTest::newRow("deep, blanks") << QByteArray("/m/Super Games") << QByteArray("x y.spc")
+                                  << QByteArray("/m/Super Games/x y.spc");
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("/m/Music\xe9") << QByteArray("Pok\xe9mon.spc")
+                                              << QByteArray("/m/Music\xe9/Pok\xe9mon.spc");
 }
 
 void TestSelectedPath::joinPutsOneSeparator()
 {
-    QFETCH(QString, directory);
-    QFETCH(QString, name);
-    QFETCH(QString, path);
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, path);
     QCOMPARE(joinSelectedPath(directory, name), path);
 }
 

@@ -47,8 +47,8 @@ void TestForm1Browser::listsFollowEachOther()
     auto* dir1 = control<DirList>(form, "Dir1");
     auto* file1 = control<FileList>(form, "file1");
     auto* drive1 = control<DriveList>(form, "Drive1");
-    const QString zelda = QDir(m_tree->path()).filePath(QStringLiteral("Games/Zelda"));
-    const QString mario = QDir(m_tree->path()).filePath(QStringLiteral("Games/Mario"));
+    const QByteArray zelda = QFile::encodeName(QDir(m_tree->path()).filePath(QStringLiteral("Games/Zelda")));
+    const QByteArray mario = QFile::encodeName(QDir(m_tree->path()).filePath(QStringLiteral("Games/Mario")));
 
     // Directory list -> file list.
     QSignalSpy dirMoves(dir1, &DirList::pathChanged);
@@ -73,23 +73,23 @@ void TestForm1Browser::unreachablePlacesLeaveTheListsWhereTheyWere()
     auto* dir1 = control<DirList>(form, "Dir1");
     auto* file1 = control<FileList>(form, "file1");
     auto* drive1 = control<DriveList>(form, "Drive1");
-    const QString here = dir1->Path();
-    const QString drive = drive1->Drive();
+    const QByteArray here = dir1->Path();
+    const QByteArray drive = drive1->Drive();
 
-    QVERIFY(!dir1->setPath(QDir(m_tree->path()).filePath(QStringLiteral("gone"))));
+    QVERIFY(!dir1->setPath(QFile::encodeName(QDir(m_tree->path()).filePath(QStringLiteral("gone")))));
     QCOMPARE(dir1->Path(), here);
     QCOMPARE(file1->Path(), here);
 
     // A drive that has gone since the list was filled.
-    emit drive1->driveChanged(QDir(m_tree->path()).filePath(QStringLiteral("unplugged")));
+    emit drive1->driveChanged(QFile::encodeName(QDir(m_tree->path()).filePath(QStringLiteral("unplugged"))));
     QCOMPARE(dir1->Path(), here);
     QCOMPARE(drive1->Drive(), drive);
 
     // The directory the lists stand on vanishes under them.
     const QString mario = QDir(m_tree->path()).filePath(QStringLiteral("Games/Mario"));
-    QVERIFY(dir1->setPath(mario));
+    QVERIFY(dir1->setPath(QFile::encodeName(mario)));
     QVERIFY(QDir(mario).removeRecursively());
-    QVERIFY(dir1->setPath(QDir(m_tree->path()).filePath(QStringLiteral("Games/Zelda"))));
+    QVERIFY(dir1->setPath(QFile::encodeName(QDir(m_tree->path()).filePath(QStringLiteral("Games/Zelda")))));
     QCOMPARE(file1->Path(), dir1->Path());
 }
 
@@ -99,12 +99,12 @@ void TestForm1Browser::selectedPathInTheWindow()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* file1 = control<FileList>(form, "file1");
-    QCOMPARE(form.SelectedPath(), m_tree->path() + QLatin1Char('/'));
+    QCOMPARE(form.SelectedPath(), QFile::encodeName(m_tree->path() + QLatin1Char('/')));
     QVERIFY(clickEntry(file1, QStringLiteral("b.spc")));
-    QCOMPARE(form.SelectedPath(), m_tree->path() + QStringLiteral("/b.spc"));
+    QCOMPARE(form.SelectedPath(), QFile::encodeName(m_tree->path() + QStringLiteral("/b.spc")));
 
-    QVERIFY(control<DirList>(form, "Dir1")->setPath(QStringLiteral("/")));
-    QCOMPARE(form.SelectedPath(), QStringLiteral("/"));
+    QVERIFY(control<DirList>(form, "Dir1")->setPath("/"));
+    QCOMPARE(form.SelectedPath(), QByteArray("/"));
 }
 
 QTEST_MAIN(TestForm1Browser)

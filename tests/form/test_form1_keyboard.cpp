@@ -134,14 +134,14 @@ void TestForm1Keyboard::firstMoveInTheFileListChoosesTheFirstFile()
     control<QWidget>(*m_form, "Check3")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(control<QWidget>(*m_form, "Check3"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), file1);
-    QCOMPARE(file1->FileName(), QString());
+    QCOMPARE(file1->FileName(), QByteArray());
 
     QTest::keyClick(file1, Qt::Key(key));
-    QCOMPARE(file1->FileName(), QStringLiteral("a.spc"));
+    QCOMPARE(file1->FileName(), QByteArray("a.spc"));
     QCOMPARE(control<QLineEdit>(*m_form, "Text1")->text(), QStringLiteral("First")); // and read
     QCOMPARE(control<QLineEdit>(*m_form, "Text7")->text(), QStringLiteral("1"));
     QTest::keyClick(file1, Qt::Key_Down);
-    QCOMPARE(file1->FileName(), QStringLiteral("b.spc"));
+    QCOMPARE(file1->FileName(), QByteArray("b.spc"));
     QCOMPARE(control<QLineEdit>(*m_form, "Text1")->text(), QStringLiteral("Second"));
 }
 

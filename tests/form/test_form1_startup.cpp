@@ -75,8 +75,8 @@ void TestForm1Startup::startsNarrowCentredAndCleared()
     QCOMPARE(control<FileList>(form, "file1")->Pattern(), QStringLiteral("*.SP?"));
 
     // The lists start here.
-    QCOMPARE(control<DirList>(form, "Dir1")->Path(), QDir::currentPath());
-    QCOMPARE(control<FileList>(form, "file1")->Path(), QDir::currentPath());
+    QCOMPARE(control<DirList>(form, "Dir1")->Path(), QFile::encodeName(QDir::currentPath()));
+    QCOMPARE(control<FileList>(form, "file1")->Path(), QFile::encodeName(QDir::currentPath()));
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

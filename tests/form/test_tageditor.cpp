@@ -341,12 +341,12 @@ void TestTagEditor::listFollowsTheDisk()
     QVERIFY(QFile::rename(QDir(m_dir->path()).filePath(QStringLiteral("b.spc")),
         QDir(m_dir->path()).filePath(QStringLiteral("d.sp2"))));
     QTRY_COMPARE(listed(), (QStringList { QStringLiteral("a.spc"), QStringLiteral("d.sp2") }));
-    QCOMPARE(file1->FileName(), QStringLiteral("a.spc"));
+    QCOMPARE(file1->FileName(), QByteArray("a.spc"));
 
     // The chosen file removed: no longer listed, and Save does not bring it back.
     QVERIFY(QFile::remove(a));
     QTRY_COMPARE(listed(), QStringList { QStringLiteral("d.sp2") });
-    QCOMPARE(file1->FileName(), QString());
+    QCOMPARE(file1->FileName(), QByteArray());
     save();
     QVERIFY(!QFile::exists(a));
 }

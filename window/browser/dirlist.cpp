@@ -1,6 +1,8 @@
 #include "dirlist.h"
 
 #include "dirscan.h"
+#include "displayname.h"
+#include "folderwatch.h"
 
 #include <QFile>
 #include <QHelpEvent>
@@ -12,7 +14,7 @@
 #include <algorithm>
 
 namespace {
-enum Role { PathRole = Qt::UserRole, LevelRole };
+constexpr int LevelRole = DirList::LevelRole;
 
 // The pictures of an open and a closed folder, from Qt's own resources: the
 // style's standard icons look alike in some setups, and a theme lookup is slow.
@@ -94,6 +96,7 @@ private:
 
 DirList::DirList(QWidget* parent)
     : QListWidget(parent)
+    , m_watch(new FolderWatch(this))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -101,26 +104,43 @@ DirList::DirList(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideRight);
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::openRow);
+    connect(m_watch, &FolderWatch::namesChanged, this, &DirList::mendNames);
+    connect(m_watch, &FolderWatch::folderChanged, this,
+        [this] { showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>())); });
 }
 
-QString DirList::Path() const
+QByteArray DirList::Path() const
 {
     return m_path;
 }
 
-bool DirList::setPath(const QString& path)
+bool DirList::setPath(const QByteArray& path)
 {
     if (path.isEmpty())
         return false;
-    const QString target = cleanAbsolutePath(path);
+    const QByteArray target = cleanAbsolutePath(path);
     if (target == m_path)
         return true;
-    const auto subdirectories = listSubdirectories(target);
-    if (!subdirectories)
+    m_watch->watch(target);
+    const auto read = readDirectory(target);
+    if (!read) {
+        if (!m_path.isEmpty())
+            m_watch->watch(m_path);
         return false;
-    showDirectory(target, *subdirectories);
+    }
+    showDirectory(target, subdirectoriesIn(*read));
+    // The file list, told of the change, lists the same directory from this reading.
+    const SharedDirectoryRead shared(*read);
     emit pathChanged(m_path);
     return true;
+}
+
+void DirList::refresh()
+{
+    if (m_path.isEmpty())
+        return;
+    m_watch->watch(m_path);
+    showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>()));
 }
 
 void DirList::keyPressEvent(QKeyEvent* event)
@@ -136,46 +156,66 @@ void DirList::keyPressEvent(QKeyEvent* event)
 
 void DirList::openRow(QListWidgetItem* item)
 {
-    if (!item || setPath(item->data(PathRole).toString()))
+    if (!item)
+        return;
+    const QByteArray target = item->data(PathRole).toByteArray();
+    if (target == m_path) {
+        // Opening where the list stands is no change of path: it lists the
+        // directory again, as it is on the disk now.
+        refresh();
+        emit reopened();
+        return;
+    }
+    if (setPath(target))
         return;
     // The directory went away since it was listed: show what is there now, or,
     // if the current directory went too, move up to what is left of it.
     if (const auto subdirectories = listSubdirectories(m_path)) {
-        showDirectory(m_path, *subdirectories);
+        showSubdirectories(*subdirectories);
         return;
     }
-    for (QString up = m_path; up != QStringLiteral("/");) {
-        up = cleanAbsolutePath(up + QStringLiteral("/.."));
+    for (QByteArray up = m_path; up != "/";) {
+        up = parentPath(up);
         if (setPath(up))
             return;
     }
 }
 
-void DirList::showDirectory(const QString& path, const QStringList& subdirectories)
+QListWidgetItem* DirList::addRow(int row, const QByteArray& text, const QByteArray& rowPath, int level)
+{
+    if (m_openIcon.isNull()) {
+        m_openIcon = folderIcon(true, style());
+        m_closedIcon = folderIcon(false, style());
+    }
+    auto* item
+        = new QListWidgetItem(row < m_firstSubdirectoryRow ? m_openIcon : m_closedIcon, displayName(text));
+    item->setData(PathRole, rowPath);
+    item->setData(NameRole, text);
+    item->setData(LevelRole, level);
+    insertItem(row, item);
+    return item;
+}
+
+void DirList::showDirectory(const QByteArray& path, const std::vector<ListedName>& subdirectories)
 {
     m_path = path;
     clear();
 
-    const QIcon openIcon = folderIcon(true, style());
-    const QIcon closedIcon = folderIcon(false, style());
-    auto addRow = [this](const QIcon& icon, const QString& text, const QString& rowPath, int level) {
-        auto* item = new QListWidgetItem(icon, text, this);
-        item->setData(PathRole, rowPath);
-        item->setData(LevelRole, level);
-        return item;
-    };
-
-    QListWidgetItem* current = addRow(openIcon, QStringLiteral("/"), QStringLiteral("/"), 0);
-    int level = 0;
-    QString ancestor = QStringLiteral("/");
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        ancestor = childPath(ancestor, part);
-        current = addRow(openIcon, part, ancestor, ++level);
+    QList<QByteArray> parts;
+    for (const QByteArray& part : path.split('/')) {
+        if (!part.isEmpty())
+            parts.append(part);
     }
-    for (const QString& name : subdirectories)
-        addRow(closedIcon, name, childPath(path, name), level + 1);
-
+    m_firstSubdirectoryRow = static_cast<int>(parts.size()) + 1;
+    QListWidgetItem* current = addRow(0, QByteArrayLiteral("/"), QByteArrayLiteral("/"), 0);
+    QByteArray ancestor = QByteArrayLiteral("/");
+    int level = 0;
+    for (const QByteArray& part : std::as_const(parts)) {
+        ancestor = childPath(ancestor, part);
+        current = addRow(level + 1, part, ancestor, level + 1);
+        ++level;
+    }
+    showSubdirectories(subdirectories);
     setCurrentItem(current);
     scrollToCurrent();
 }
@@ -193,4 +233,43 @@ void DirList::resizeEvent(QResizeEvent* event)
 {
     QListWidget::resizeEvent(event);
     scrollToCurrent(); // listed before it was shown, at another size
+}
+
+void DirList::showSubdirectories(const std::vector<ListedName>& subdirectories)
+{
+    while (count() > m_firstSubdirectoryRow)
+        delete takeItem(count() - 1);
+    const int level = m_firstSubdirectoryRow;
+    int row = m_firstSubdirectoryRow;
+    for (const ListedName& name : subdirectories)
+        addRow(row++, name.name, childPath(m_path, name.name), level);
+}
+
+void DirList::mendNames(const QList<QByteArray>& names)
+{
+    // A burst (a whole folder copied in) is cheaper to read again than to mend.
+    if (names.size() > 2000) {
+        showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>()));
+        return;
+    }
+    const int level = m_firstSubdirectoryRow;
+    for (const QByteArray& name : names) {
+        const ListedName listed = listedName(name);
+        // Binary search among the subdirectory rows, in the order they were listed.
+        int low = m_firstSubdirectoryRow;
+        int high = count();
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (listedBefore(listedName(item(middle)->data(NameRole).toByteArray()), listed))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        const bool listedNow = low < count() && item(low)->data(NameRole).toByteArray() == name;
+        const bool isDirectory = entryKind(m_path, name) == EntryKind::Directory;
+        if (isDirectory && !listedNow)
+            addRow(low, name, childPath(m_path, name), level);
+        else if (!isDirectory && listedNow)
+            delete takeItem(low);
+    }
 }

@@ -1,52 +1,62 @@
 #include "dirscan.h"
 
+#include "displayname.h"
 #include "filenamematch.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-enum class EntryKind { Directory, RegularFile, Other };
-
-EntryKind kindOf(DIR* dir, const dirent* entry)
+EntryKind kindOfStat(int directoryFd, const char* name)
 {
-    switch (entry->d_type) {
+    struct stat st { };
+    if (fstatat(directoryFd, name, &st, 0) != 0)
+        return errno == ENOENT ? EntryKind::Missing : EntryKind::Other; // ENOENT also for a dangling link
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Directory;
+    if (S_ISREG(st.st_mode))
+        return EntryKind::RegularFile;
+    return EntryKind::Other;
+}
+
+// The kind by the entry's type where readdir knows it; links and unknown
+// types are asked of stat through the directory's descriptor.
+EntryKind kindOf(int directoryFd, const char* name, unsigned char type)
+{
+    switch (type) {
     case DT_DIR:
         return EntryKind::Directory;
     case DT_REG:
         return EntryKind::RegularFile;
     case DT_LNK:
-    case DT_UNKNOWN: {
-        struct stat st { };
-        if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0)
-            return EntryKind::Other; // a dangling link
-        if (S_ISDIR(st.st_mode))
-            return EntryKind::Directory;
-        if (S_ISREG(st.st_mode))
-            return EntryKind::RegularFile;
-        return EntryKind::Other;
-    }
+    case DT_UNKNOWN:
+        return kindOfStat(directoryFd, name);
     default:
         return EntryKind::Other;
     }
 }
 
-// Calls take(dir, entry) for every entry that is not hidden; false when the
-// directory cannot be opened or reading it fails part way.
-template <typename Take> bool readEntries(const QString& directory, Take take)
+// Calls take(directoryFd, entry) for every entry that is not hidden; false
+// when the directory cannot be opened or reading it fails part way.
+template <typename Take> bool readEntries(const QByteArray& directory, Take take)
 {
     if (directory.isEmpty())
         return false;
-    DIR* dir = opendir(QFile::encodeName(directory).constData());
-    if (!dir)
+    const int fd = open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
     bool ok = true;
     for (;;) {
         errno = 0;
@@ -56,56 +66,231 @@ template <typename Take> bool readEntries(const QString& directory, Take take)
             break;
         }
         if (entry->d_name[0] != '.')
-            take(dir, entry);
+            take(fd, entry);
     }
     closedir(dir);
     return ok;
 }
+
+// A descriptor of a directory opened only when the first entry needs stat.
+class LazyDirectory {
+public:
+    explicit LazyDirectory(const QByteArray& path)
+        : m_path(path)
+    {
+    }
+    ~LazyDirectory()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    LazyDirectory(const LazyDirectory&) = delete;
+    LazyDirectory& operator=(const LazyDirectory&) = delete;
+    int fd()
+    {
+        if (m_fd == -1)
+            m_fd = open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return m_fd;
+    }
+
+private:
+    const QByteArray& m_path;
+    int m_fd = -1;
+};
+
+const SharedDirectoryRead*& innermostShared()
+{
+    static const SharedDirectoryRead* innermost = nullptr;
+    return innermost;
+}
 } // namespace
 
-std::optional<QStringList> listSubdirectories(const QString& directory)
+ListedName listedName(const QByteArray& name)
 {
-    QStringList names;
-    const bool ok = readEntries(directory, [&](DIR* dir, const dirent* entry) {
-        if (kindOf(dir, entry) == EntryKind::Directory)
-            names.append(QFile::decodeName(entry->d_name));
+    ListedName listed { name, displayName(name), {} };
+    listed.key = sortKey(name, listed.text);
+    return listed;
+}
+
+bool listedBefore(const ListedName& a, const ListedName& b)
+{
+    const int byKey = a.key.compare(b.key);
+    return byKey != 0 ? byKey < 0 : a.name < b.name;
+}
+
+void sortListedNames(std::vector<ListedName>& names)
+{
+    // Sorted by reference, then moved once: a name is three strings, costly to swap.
+    std::vector<ListedName*> order(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        order[i] = &names[i];
+    std::sort(order.begin(), order.end(),
+        [](const ListedName* a, const ListedName* b) { return listedBefore(*a, *b); });
+    std::vector<ListedName> sorted;
+    sorted.reserve(names.size());
+    for (ListedName* name : order)
+        sorted.push_back(std::move(*name));
+    names = std::move(sorted);
+}
+
+std::optional<DirectoryEntries> readDirectory(const QByteArray& directory)
+{
+    DirectoryEntries read;
+    read.directory = directory;
+    struct stat st { };
+    if (stat(directory.constData(), &st) == 0) {
+        read.modified = st.st_mtim;
+        // A directory's size is about what its names take (on most file
+        // systems): room for them at once instead of growing step by step.
+        const qsizetype room = std::clamp<qsizetype>(st.st_size, 0, qsizetype(64) << 20);
+        read.names.reserve(room);
+        read.entries.reserve(std::size_t(room / 32));
+    }
+    clock_gettime(CLOCK_REALTIME, &read.readAt);
+    const bool ok = readEntries(directory, [&](int, const dirent* entry) {
+        const auto length = static_cast<int>(std::strlen(entry->d_name));
+        read.entries.push_back({ read.names.size(), length, entry->d_type });
+        read.names.append(entry->d_name, length + 1);
     });
     if (!ok)
         return std::nullopt;
-    sortNamesCaseInsensitive(names);
-    return names;
+    return read;
 }
 
-std::optional<QStringList> listMatchingFiles(const QString& directory, QStringView pattern)
+std::optional<std::vector<ListedName>> listSubdirectories(const QByteArray& directory)
 {
-    QStringList names;
-    const bool ok = readEntries(directory, [&](DIR* dir, const dirent* entry) {
-        QString name = QFile::decodeName(entry->d_name);
-        if (matchesFilePattern(name, pattern) && kindOf(dir, entry) == EntryKind::RegularFile)
-            names.append(std::move(name));
+    std::vector<ListedName> names;
+    const bool ok = readEntries(directory, [&](int fd, const dirent* entry) {
+        if (kindOf(fd, entry->d_name, entry->d_type) == EntryKind::Directory)
+            names.push_back(listedName(QByteArray(entry->d_name)));
     });
     if (!ok)
         return std::nullopt;
-    sortNamesCaseInsensitive(names);
+    sortListedNames(names);
     return names;
 }
 
-void sortNamesCaseInsensitive(QStringList& names)
+std::vector<ListedName> subdirectoriesIn(const DirectoryEntries& read)
 {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int byLetter = a.compare(b, Qt::CaseInsensitive);
-        return byLetter != 0 ? byLetter < 0 : a < b;
+    std::vector<ListedName> names;
+    LazyDirectory directory(read.directory);
+    for (const DirectoryEntries::Entry& entry : read.entries) {
+        const char* name = read.names.constData() + entry.offset;
+        if (entry.type == DT_DIR
+            || ((entry.type == DT_LNK || entry.type == DT_UNKNOWN)
+                && kindOfStat(directory.fd(), name) == EntryKind::Directory))
+            names.push_back(listedName(QByteArray(name, entry.length)));
+    }
+    sortListedNames(names);
+    return names;
+}
+
+std::optional<std::vector<ListedName>> listMatchingFiles(const QByteArray& directory, QStringView pattern)
+{
+    std::vector<ListedName> names;
+    const bool ok = readEntries(directory, [&](int fd, const dirent* entry) {
+        const QByteArrayView name(entry->d_name);
+        if (matchesFilePattern(name, pattern)
+            && kindOf(fd, entry->d_name, entry->d_type) == EntryKind::RegularFile)
+            names.push_back(listedName(name.toByteArray()));
     });
+    if (!ok)
+        return std::nullopt;
+    sortListedNames(names);
+    return names;
 }
 
-QString cleanAbsolutePath(const QString& path)
+std::vector<ListedName> matchingFilesIn(const DirectoryEntries& read, QStringView pattern)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    std::vector<ListedName> names;
+    LazyDirectory directory(read.directory);
+    for (const DirectoryEntries::Entry& entry : read.entries) {
+        const QByteArrayView name(read.names.constData() + entry.offset, entry.length);
+        if (!matchesFilePattern(name, pattern))
+            continue;
+        if (entry.type == DT_REG
+            || ((entry.type == DT_LNK || entry.type == DT_UNKNOWN)
+                && kindOfStat(directory.fd(), name.data()) == EntryKind::RegularFile))
+            names.push_back(listedName(name.toByteArray()));
+    }
+    sortListedNames(names);
+    return names;
 }
 
-QString childPath(const QString& directory, const QString& name)
+EntryKind entryKind(const QByteArray& directory, const QByteArray& name)
 {
-    if (directory.endsWith(u'/'))
+    return kindOfStat(AT_FDCWD, childPath(directory, name).constData());
+}
+
+SharedDirectoryRead::SharedDirectoryRead(const DirectoryEntries& read)
+    : m_read(read)
+    , m_outer(innermostShared())
+{
+    innermostShared() = this;
+}
+
+SharedDirectoryRead::~SharedDirectoryRead()
+{
+    innermostShared() = m_outer;
+}
+
+const DirectoryEntries* SharedDirectoryRead::find(const QByteArray& directory)
+{
+    for (const SharedDirectoryRead* shared = innermostShared(); shared; shared = shared->m_outer) {
+        if (shared->m_read.directory == directory)
+            return &shared->m_read;
+    }
+    return nullptr;
+}
+
+QByteArray cleanAbsolutePath(const QByteArray& path)
+{
+    const QByteArray absolute = path.startsWith('/') ? path : workingDirectory() + '/' + path;
+    QList<QByteArrayView> parts;
+    for (qsizetype at = 0; at < absolute.size();) {
+        qsizetype end = absolute.indexOf('/', at);
+        if (end < 0)
+            end = absolute.size();
+        const QByteArrayView part(absolute.constData() + at, end - at);
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (!part.isEmpty() && part != ".") {
+            parts.append(part);
+        }
+        at = end + 1;
+    }
+    if (parts.isEmpty())
+        return QByteArrayLiteral("/");
+    QByteArray clean;
+    for (const QByteArrayView part : parts) {
+        clean.append('/');
+        clean.append(part);
+    }
+    return clean;
+}
+
+QByteArray parentPath(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray childPath(const QByteArray& directory, const QByteArray& name)
+{
+    if (directory.endsWith('/'))
         return directory + name;
-    return directory + u'/' + name;
+    return directory + '/' + name;
+}
+
+QByteArray workingDirectory()
+{
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    for (;;) {
+        if (getcwd(buffer.data(), static_cast<size_t>(buffer.size())))
+            return QByteArray(buffer.constData());
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
 }

@@ -1,65 +1,78 @@
 #include "drivelist.h"
 
 #include "dirscan.h"
+#include "displayname.h"
 #include "volumes.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStorageInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+
+namespace {
+bool isDirectory(const QByteArray& path)
+{
+    struct stat st { };
+    return stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+} // namespace
 
 DriveList::DriveList(QWidget* parent)
     : QComboBox(parent)
 {
     connect(this, &QComboBox::activated, this,
-        [this](int index) { emit driveChanged(itemData(index).toString()); });
+        [this](int index) { emit driveChanged(itemData(index).toByteArray()); });
     refreshDrives();
-    setDriveOf(QDir::currentPath());
+    setDriveOf(workingDirectory());
 }
 
-QString DriveList::Drive() const
+QByteArray DriveList::Drive() const
 {
-    const QString drive = currentData().toString();
-    return drive.isEmpty() ? QStringLiteral("/") : drive;
+    const QByteArray drive = currentData().toByteArray();
+    return drive.isEmpty() ? QByteArrayLiteral("/") : drive;
 }
 
-void DriveList::setDriveOf(const QString& path)
+void DriveList::setDriveOf(const QByteArray& path)
 {
     // setCurrentIndex does not emit activated, so driveChanged stays silent.
     setCurrentIndex(findData(mountPointOf(m_mountPoints, cleanAbsolutePath(path))));
 }
 
-QString DriveList::currentDirectoryOf(const QString& drive) const
+QByteArray DriveList::currentDirectoryOf(const QByteArray& drive) const
 {
     // A remembered directory that has gone since gives way to what is left of it.
-    QString directory = m_directories.value(drive, drive);
-    while (directory != drive && directory != u'/' && !QFileInfo(directory).isDir())
-        directory = cleanAbsolutePath(directory + QStringLiteral("/.."));
+    QByteArray directory = m_directories.value(drive, drive);
+    while (directory != drive && directory != "/" && !isDirectory(directory))
+        directory = parentPath(directory);
     return directory;
 }
 
-void DriveList::rememberDirectory(const QString& path)
+void DriveList::rememberDirectory(const QByteArray& path)
 {
-    const QString directory = cleanAbsolutePath(path);
+    const QByteArray directory = cleanAbsolutePath(path);
     m_directories.insert(mountPointOf(m_mountPoints, directory), directory);
 }
 
 void DriveList::refreshDrives()
 {
-    const QString chosen = Drive();
+    const QByteArray chosen = Drive();
 
     struct Volume {
-        QString mountPoint;
+        QByteArray mountPoint;
         QString label;
     };
     QList<Volume> volumes;
     bool hasRoot = false;
-    const QSet<QString> subtrees = subtreeMountPoints();
+    const QSet<QByteArray> subtrees = subtreeMountPoints();
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-        const QString mountPoint = storage.rootPath();
+        // The volume list gives mount points as text; a mount point whose
+        // name is not UTF-8 does not come back to its bytes, and is left out.
+        const QByteArray mountPoint = QFile::encodeName(storage.rootPath());
         if (!storage.isValid() || !storage.isReady() || !isUserVolume(storage.fileSystemType(), mountPoint)
-            || !QFileInfo(mountPoint).isDir())
+            || !isDirectory(mountPoint))
             continue;
         if (std::any_of(volumes.cbegin(), volumes.cend(),
                 [&](const Volume& v) { return v.mountPoint == mountPoint; }))
@@ -71,24 +84,24 @@ void DriveList::refreshDrives()
         hasRoot = hasRoot || storage.isRoot();
     }
     if (!hasRoot)
-        volumes.append({ QStringLiteral("/"), QString() });
+        volumes.append({ QByteArrayLiteral("/"), QString() });
     std::sort(volumes.begin(), volumes.end(),
         [](const Volume& a, const Volume& b) { return a.mountPoint < b.mountPoint; });
 
     clear();
     m_mountPoints.clear();
     for (const Volume& volume : volumes) {
-        const QString text = volume.label.isEmpty()
-            ? volume.mountPoint
-            : volume.mountPoint + QStringLiteral("  [") + volume.label + u']';
+        const QString shown = displayName(volume.mountPoint);
+        const QString text
+            = volume.label.isEmpty() ? shown : shown + QStringLiteral("  [") + volume.label + u']';
         addItem(text, volume.mountPoint);
         m_mountPoints.append(volume.mountPoint);
     }
     // The user's own folder, a place to start from as a drive is; a pick of
     // it goes to that folder itself.
-    const QString home = cleanAbsolutePath(QDir::homePath());
-    if (!m_mountPoints.contains(home) && QFileInfo(home).isDir())
-        addItem(home + QStringLiteral("  (home)"), home);
+    const QByteArray home = cleanAbsolutePath(QFile::encodeName(QDir::homePath()));
+    if (!m_mountPoints.contains(home) && isDirectory(home))
+        addItem(displayName(home) + QStringLiteral("  (home)"), home);
 
     int index = findData(chosen);
     if (index < 0)

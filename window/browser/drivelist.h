@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QHash>
-#include <QString>
-#include <QStringList>
+#include <QList>
 
 // The drive list: the root "/" and the mount points of real, ready volumes
 // (no pseudo or virtual file systems, no bind mounts of single folders), each
 // shown with its label where it has one; last, the user's home folder.
+// Paths are the file system's bytes, as the other lists keep them.
 class DriveList : public QComboBox {
     Q_OBJECT
 public:
@@ -15,13 +16,13 @@ public:
 
     // Mount point of the chosen drive, for example "/" or "/media/usb"; the
     // home folder where that entry is chosen.
-    QString Drive() const;
+    QByteArray Drive() const;
     // Chooses the drive that holds path, without emitting driveChanged.
-    void setDriveOf(const QString& path);
+    void setDriveOf(const QByteArray& path);
     // The directory the lists last stood on inside drive (its mount point
     // when none), which a pick of that drive returns to.
-    QString currentDirectoryOf(const QString& drive) const;
-    void rememberDirectory(const QString& path);
+    QByteArray currentDirectoryOf(const QByteArray& drive) const;
+    void rememberDirectory(const QByteArray& path);
 
     // Re-reads the mounted volumes, keeping the chosen drive where it is still there.
     void refreshDrives();
@@ -30,9 +31,9 @@ public:
 
 signals:
     // The user picked a drive (not emitted by setDriveOf).
-    void driveChanged(const QString& drive);
+    void driveChanged(const QByteArray& drive);
 
 private:
-    QStringList m_mountPoints;
-    QHash<QString, QString> m_directories; // mount point -> directory last stood on
+    QList<QByteArray> m_mountPoints;
+    QHash<QByteArray, QByteArray> m_directories; // mount point -> directory last stood on
 };

@@ -1,21 +1,52 @@
 #include "filelist.h"
 
 #include "dirscan.h"
+#include "filelistmodel.h"
+#include "filenamematch.h"
+#include "folderwatch.h"
 
-#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStringListModel>
-#include <QTimer>
 
+#include <algorithm>
 #include <utility>
+
+#include <sys/stat.h>
+
+namespace {
+// More changed names than this at once (a copy of a whole folder) are cheaper
+// to take in by listing the directory again than row by row.
+constexpr qsizetype MendLimit = 2000;
+
+// A change made close to a reading may leave the folder's modification time
+// as it was: file systems that keep parts of a second take the time from the
+// kernel's clock tick (at most 10 ms), the others keep whole seconds, two on FAT.
+constexpr qint64 FineTimestampNs = 50'000'000;
+constexpr qint64 CoarseTimestampNs = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Whether the directory may have changed since read was taken, before this
+// list watched it.
+bool mayHaveChangedSince(const DirectoryEntries& read)
+{
+    struct stat st { };
+    if (stat(read.directory.constData(), &st) != 0)
+        return true;
+    const qint64 granularity = read.modified.tv_nsec != 0 ? FineTimestampNs : CoarseTimestampNs;
+    return nanoseconds(st.st_mtim) != nanoseconds(read.modified)
+        || nanoseconds(read.readAt) - nanoseconds(read.modified) < granularity;
+}
+} // namespace
 
 FileList::FileList(QWidget* parent)
     : QListView(parent)
-    , m_model(new QStringListModel(this))
-    , m_watcher(new QFileSystemWatcher(this))
-    , m_refreshSoon(new QTimer(this))
+    , m_model(new FileListModel(this))
+    , m_watch(new FolderWatch(this))
     , m_pattern(QStringLiteral("*"))
 {
     setModel(m_model);
@@ -24,39 +55,44 @@ FileList::FileList(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
 
-    // A burst of changes (a copy of many files) lists the directory once.
-    m_refreshSoon->setSingleShot(true);
-    m_refreshSoon->setInterval(100);
-    connect(m_refreshSoon, &QTimer::timeout, this, &FileList::refresh);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshSoon, qOverload<>(&QTimer::start));
+    connect(m_watch, &FolderWatch::namesChanged, this, &FileList::mendNames);
+    connect(m_watch, &FolderWatch::folderChanged, this, &FileList::relist);
 }
 
-void FileList::watch(const QString& path)
-{
-    if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
-        m_watcher->removePaths(watched);
-    m_watcher->addPath(path);
-}
-
-QString FileList::Path() const
+QByteArray FileList::Path() const
 {
     return m_path;
 }
 
-bool FileList::setPath(const QString& path)
+bool FileList::setPath(const QByteArray& path)
 {
     if (path.isEmpty())
         return false;
-    const QString target = cleanAbsolutePath(path);
+    const QByteArray target = cleanAbsolutePath(path);
     if (target == m_path)
         return true;
-    const auto names = listMatchingFiles(target, m_pattern);
-    if (!names)
+    // Watched before it is read, so that no change made while it is read is
+    // missed; a reading made before (by the directory list) is checked by the
+    // directory's modification time instead.
+    m_watch->watch(target);
+    std::optional<std::vector<ListedName>> names;
+    bool checkLater = false;
+    if (const DirectoryEntries* shared = SharedDirectoryRead::find(target)) {
+        names = matchingFilesIn(*shared, m_pattern);
+        checkLater = mayHaveChangedSince(*shared);
+    } else {
+        names = listMatchingFiles(target, m_pattern);
+    }
+    if (!names) {
+        if (!m_path.isEmpty())
+            m_watch->watch(m_path);
         return false;
+    }
     m_path = target;
-    watch(m_path);
-    m_model->setStringList(*names);
+    m_model->setNames(std::move(*names));
     scrollToTop();
+    if (checkLater)
+        QMetaObject::invokeMethod(this, &FileList::relist, Qt::QueuedConnection);
     emit pathChanged(m_path);
     return true;
 }
@@ -72,25 +108,62 @@ void FileList::setPattern(const QString& pattern)
     refresh();
 }
 
-QString FileList::FileName() const
+QByteArray FileList::FileName() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : selected.first().data().toString();
+    return selected.isEmpty() ? QByteArray() : selected.first().data(FileListModel::NameRole).toByteArray();
 }
 
 void FileList::refresh()
 {
-    const QString selected = FileName();
+    if (m_path.isEmpty())
+        return;
+    m_watch->watch(m_path);
+    relist();
+}
+
+void FileList::relist()
+{
+    if (m_path.isEmpty())
+        return;
+    const QByteArray selected = FileName();
     const int scrolled = verticalScrollBar()->value();
     // A directory that can no longer be listed shows no files; the list stays
-    // on it until it is given a new path.
-    m_model->setStringList(listMatchingFiles(m_path, m_pattern).value_or(QStringList()));
+    // on it until it is given a new path, and shows it again when it is back.
+    m_model->setNames(listMatchingFiles(m_path, m_pattern).value_or(std::vector<ListedName>()));
     if (!selected.isEmpty()) {
-        const int row = static_cast<int>(m_model->stringList().indexOf(selected));
-        if (row >= 0)
+        if (const int row = m_model->rowOf(selected); row >= 0)
             setCurrentIndex(m_model->index(row));
     }
     verticalScrollBar()->setValue(scrolled);
+}
+
+void FileList::mendNames(const QList<QByteArray>& changed)
+{
+    if (changed.size() > MendLimit) {
+        relist();
+        return;
+    }
+    QList<QByteArray> names = changed;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+
+    // The rows in sight stay in sight when rows come or go above them.
+    const QPersistentModelIndex top = indexAt(QPoint(0, 0));
+    const int topRow = top.row();
+    for (const QByteArray& name : std::as_const(names)) {
+        if (matchesFilePattern(name, m_pattern) && entryKind(m_path, name) == EntryKind::RegularFile) {
+            m_model->insertName(name);
+            continue;
+        }
+        // The view would hand the choice on to a neighbour of a removed
+        // current row; a file that is gone leaves no choice, as after a new listing.
+        if (const int row = m_model->rowOf(name); row >= 0 && row == currentIndex().row())
+            selectionModel()->clear();
+        m_model->removeName(name);
+    }
+    if (top.isValid() && top.row() != topRow)
+        scrollTo(top, QAbstractItemView::PositionAtTop);
 }
 
 void FileList::keyPressEvent(QKeyEvent* event)
@@ -100,7 +173,7 @@ void FileList::keyPressEvent(QKeyEvent* event)
         emit returnPressed();
         return;
     }
-    const QString chosen = FileName();
+    const QByteArray chosen = FileName();
     QListView::keyPressEvent(event);
     if (!FileName().isEmpty() && FileName() != chosen)
         emit fileSelected();

@@ -1,39 +1,42 @@
 #pragma once
 
+#include <QByteArray>
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QString>
 
-class QFileSystemWatcher;
-class QStringListModel;
-class QTimer;
+class FileListModel;
+class FolderWatch;
 
 // The file list: the regular, non-hidden files of its directory whose names
 // match its pattern (see matchesFilePattern), sorted without regard to case.
+// Paths and names are the file system's bytes; each row shows its name's
+// text (displayName) and keeps the bytes (FileListModel::NameRole).
 class FileList : public QListView {
     Q_OBJECT
 public:
     explicit FileList(QWidget* parent = nullptr);
 
     // The directory listed; empty until the first setPath.
-    QString Path() const;
+    QByteArray Path() const;
     // same rule as DirList::setPath: the current path again does nothing; a
     // directory that cannot be listed is refused and false returned.
-    bool setPath(const QString& path);
+    bool setPath(const QByteArray& path);
 
     QString Pattern() const;
     void setPattern(const QString& pattern); // lists again
 
     // Name of the selected file without directory; empty when none.
-    QString FileName() const;
+    QByteArray FileName() const;
 
     // Lists the directory again, keeping the selected file while it exists.
-    // Runs by itself, shortly after files are added, removed or renamed in the
-    // directory listed.
+    // The list also follows the disk by itself: files added, removed or
+    // renamed in the directory are mended row by row, and a directory that
+    // goes away and comes back (or is mounted over) is listed again.
     void refresh();
 
 signals:
-    void pathChanged(const QString& path);
+    void pathChanged(const QByteArray& path);
     // A click on a file (the selected one too) or a move of the selection with the keyboard.
     void fileSelected();
     // A double-click on a file.
@@ -50,12 +53,12 @@ protected:
         const QModelIndex& index, const QEvent* event) const override;
 
 private:
-    void watch(const QString& path);
+    void relist();
+    void mendNames(const QList<QByteArray>& names);
 
-    QStringListModel* m_model;
-    QFileSystemWatcher* m_watcher;
-    QTimer* m_refreshSoon;
-    QString m_path;
+    FileListModel* m_model;
+    FolderWatch* m_watch;
+    QByteArray m_path;
     QString m_pattern;
     QPersistentModelIndex m_currentAtPress;
     bool m_pressedOnFile = false;

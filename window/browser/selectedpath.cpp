@@ -1,11 +1,8 @@
 #include "selectedpath.h"
 
-#include <QDir>
-
-QString joinSelectedPath(const QString& directory, const QString& fileName)
+QByteArray joinSelectedPath(const QByteArray& directory, const QByteArray& fileName)
 {
-    const QChar separator = QDir::separator();
-    if (directory.endsWith(separator) || directory.endsWith(QLatin1Char('/')))
+    if (directory.endsWith('/'))
         return directory + fileName;
-    return directory + separator + fileName;
+    return directory + '/' + fileName;
 }

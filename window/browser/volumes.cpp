@@ -4,16 +4,16 @@
 #include <QHash>
 
 namespace {
-bool isInside(const QString& path, const QString& directory)
+bool isInside(QByteArrayView path, QByteArrayView directory)
 {
-    if (directory == u'/')
-        return path.startsWith(u'/');
-    return path == directory || (path.startsWith(directory) && path.at(directory.size()) == u'/');
+    if (directory == "/")
+        return path.startsWith('/');
+    return path == directory || (path.startsWith(directory) && path.at(directory.size()) == '/');
 }
 
 // A path field of mountinfo, where blanks, tabs, newlines and backslashes
 // stand as three octal digits after a backslash.
-QString unescapedPath(QByteArrayView field)
+QByteArray unescapedPath(QByteArrayView field)
 {
     QByteArray bytes;
     bytes.reserve(field.size());
@@ -28,11 +28,11 @@ QString unescapedPath(QByteArrayView field)
         }
         bytes.append(field.at(i));
     }
-    return QFile::decodeName(bytes);
+    return bytes;
 }
 } // namespace
 
-bool isUserVolume(QByteArrayView fileSystemType, const QString& mountPoint)
+bool isUserVolume(QByteArrayView fileSystemType, const QByteArray& mountPoint)
 {
     static constexpr QByteArrayView pseudo[] = {
         "autofs",
@@ -69,30 +69,29 @@ bool isUserVolume(QByteArrayView fileSystemType, const QString& mountPoint)
         if (fileSystemType == type)
             return false;
     }
-    if (fileSystemType == "overlay" && mountPoint != u'/')
+    if (fileSystemType == "overlay" && mountPoint != "/")
         return false;
     for (const char* system : { "/proc", "/sys", "/dev", "/snap" }) {
-        if (isInside(mountPoint, QLatin1String(system)))
+        if (isInside(mountPoint, system))
             return false;
     }
     // /run holds the system's state, except /run/media, where desktops mount removable media.
-    return !isInside(mountPoint, QStringLiteral("/run"))
-        || isInside(mountPoint, QStringLiteral("/run/media"));
+    return !isInside(mountPoint, "/run") || isInside(mountPoint, "/run/media");
 }
 
-QString mountPointOf(const QStringList& mountPoints, const QString& path)
+QByteArray mountPointOf(const QList<QByteArray>& mountPoints, const QByteArray& path)
 {
-    QString best = QStringLiteral("/");
-    for (const QString& mountPoint : mountPoints) {
+    QByteArray best = QByteArrayLiteral("/");
+    for (const QByteArray& mountPoint : mountPoints) {
         if (mountPoint.size() > best.size() && isInside(path, mountPoint))
             best = mountPoint;
     }
     return best;
 }
 
-QSet<QString> subtreeMountPoints(QByteArrayView mountinfo)
+QSet<QByteArray> subtreeMountPoints(QByteArrayView mountinfo)
 {
-    QHash<QString, bool> subtree; // mount point -> whether the mount on top is a part
+    QHash<QByteArray, bool> subtree; // mount point -> whether the mount on top is a part
     for (const QByteArray& line : QByteArray(mountinfo.data(), mountinfo.size()).split('\n')) {
         // id parent major:minor root mount-point options [optional...] - type source super-options
         const QList<QByteArray> fields = line.split(' ');
@@ -109,7 +108,7 @@ QSet<QString> subtreeMountPoints(QByteArrayView mountinfo)
         }
         subtree.insert(unescapedPath(fields.at(4)), part);
     }
-    QSet<QString> parts;
+    QSet<QByteArray> parts;
     for (auto it = subtree.cbegin(); it != subtree.cend(); ++it) {
         if (it.value())
             parts.insert(it.key());
@@ -117,7 +116,7 @@ QSet<QString> subtreeMountPoints(QByteArrayView mountinfo)
     return parts;
 }
 
-QSet<QString> subtreeMountPoints()
+QSet<QByteArray> subtreeMountPoints()
 {
     QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
     if (!mountinfo.open(QIODevice::ReadOnly))
