@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -110,6 +111,30 @@ QString titleText(const std::string& title)
         title.data(), static_cast<qsizetype>(end == std::string::npos ? title.size() : end));
 }
 
+// The artwork and the icon are read in their known formats: asking every
+// image plugin what a file might be loads plugins that are never needed.
+QImage artworkPicture()
+{
+    QImageReader reader(QStringLiteral(":/background.bmp"), "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// Every size that the icon file holds.
+QIcon iconPicture()
+{
+    QImageReader reader(QStringLiteral(":/verrowin.ico"), "ico");
+    reader.setAutoDetectImageFormat(false);
+    QIcon icon;
+    for (bool more = true; more; more = reader.jumpToNextImage()) {
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
@@ -124,14 +149,14 @@ Form1::Form1(QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Verrowin v1.2"));
-    setWindowIcon(QIcon(QStringLiteral(":/verrowin.ico")));
+    setWindowIcon(iconPicture());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint);
     setFont(windowFont());
     // The 256-colour artwork is converted once, so that no paint has to
     // convert it again (each step of the side bar repaints it).
     m_beyondArtwork = CheckBoxGround;
-    const QImage artwork(QStringLiteral(":/background.bmp"));
+    const QImage artwork = artworkPicture();
     if (!artwork.isNull()) {
         m_background = QPixmap::fromImage(artwork.convertToFormat(QImage::Format_RGB32));
         // Where the window is wider than the artwork (no frame), the rest

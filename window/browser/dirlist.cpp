@@ -2,12 +2,79 @@
 
 #include "dirscan.h"
 
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <optional>
+#include <utility>
+
 namespace {
 enum Role { PathRole = Qt::UserRole, LevelRole };
+
+// Whether the icon theme, or the folder of unthemed icons, holds a folder
+// icon of its own. Only the places folders are looked at, where a theme keeps
+// its folders; this is much quicker than the theme's own look-up, which reads
+// the whole theme index first.
+bool themeHasFolderIcon(const QString& theme)
+{
+    const auto holdsFolderIcon = [](const QString& dir) {
+        for (QDirIterator files(dir, QDir::Files); files.hasNext();) {
+            const QString name = files.nextFileInfo().fileName();
+            if (name.startsWith(u"folder.") || name.startsWith(u"folder-open."))
+                return true;
+        }
+        return false;
+    };
+    for (const QString& base : QIcon::themeSearchPaths()) {
+        for (QDirIterator sizes(base + u'/' + theme, QDir::Dirs | QDir::NoDotAndDotDot); sizes.hasNext();) {
+            if (holdsFolderIcon(sizes.next() + QStringLiteral("/places")))
+                return true;
+        }
+    }
+    for (const QString& base : QIcon::fallbackSearchPaths()) {
+        if (holdsFolderIcon(base))
+            return true;
+    }
+    return false;
+}
+
+// The open and closed folder icons of the list's style. Qt's own styles,
+// without an icon theme that has folders, show their built-in 16-pixel
+// pictures (only those, also on dense screens): they are loaded directly,
+// once, instead of through the theme look-up.
+std::pair<QIcon, QIcon> folderIcons(const QWidget* list)
+{
+    static const std::optional<std::pair<QIcon, QIcon>> builtIn
+        = []() -> std::optional<std::pair<QIcon, QIcon>> {
+        const QString theme = QIcon::themeName();
+        if (QGuiApplication::desktopSettingsAware() && !theme.isEmpty()
+            && (theme != u"hicolor" || themeHasFolderIcon(theme)))
+            return std::nullopt;
+        const auto picture = [](const char* name) {
+            QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-16.png")
+                                    .arg(QLatin1String(name)),
+                "png");
+            reader.setAutoDetectImageFormat(false);
+            QIcon icon;
+            icon.addPixmap(QPixmap::fromImage(reader.read()));
+            return icon;
+        };
+        return std::pair { picture("diropen"), picture("dirclosed") };
+    }();
+    QStyle* style = list->style();
+    const QString styleName = style->name();
+    if (builtIn
+        && (styleName.compare(u"fusion", Qt::CaseInsensitive) == 0
+            || styleName.compare(u"windows", Qt::CaseInsensitive) == 0))
+        return *builtIn;
+    return { style->standardIcon(QStyle::SP_DirOpenIcon, nullptr, list),
+        style->standardIcon(QStyle::SP_DirClosedIcon, nullptr, list) };
+}
 
 // Indents each row by its depth, so the list reads as a path down to the
 // current directory with its subdirectories one step further in.
@@ -97,8 +164,7 @@ void DirList::showDirectory(const QString& path, const QStringList& subdirectori
     m_path = path;
     clear();
 
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
+    const auto [openIcon, closedIcon] = folderIcons(this);
     auto addRow = [this](const QIcon& icon, const QString& text, const QString& rowPath, int level) {
         auto* item = new QListWidgetItem(icon, text, this);
         item->setData(PathRole, rowPath);
