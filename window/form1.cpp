@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <filesystem>
 #include <string>
@@ -135,6 +137,14 @@ QIcon iconPicture()
     return icon;
 }
 
+// The artwork at the top left; where the window is wider than the artwork
+// (no frame), the rest takes the colour of the artwork's right edge.
+void paintArtwork(QPainter& painter, const QRect& area, const QColor& beyondArtwork, const QPixmap& artwork)
+{
+    painter.fillRect(area, beyondArtwork);
+    painter.drawPixmap(0, 0, artwork);
+}
+
 template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
@@ -143,6 +153,99 @@ template <typename W> W* place(W* widget, const char* name, int left, int top, i
 }
 
 } // namespace
+
+// While the side bar slides only the window's edge moves, yet Qt repaints
+// every control on every step. This effect on the client area draws one
+// picture of it instead, for as long as nothing but the window system's
+// resizing, exposing and painting happens. Any other event (input, timers,
+// posted calls) may change what a control shows: it drops the picture before
+// the event is handled, and the controls paint themselves again. A new
+// picture is taken after a step without such events.
+class PanelPicture : public QGraphicsEffect {
+public:
+    PanelPicture(QWidget* client, const QPixmap& artwork, const QColor& beyondArtwork)
+        : QGraphicsEffect(client)
+        , m_client(client)
+        , m_artwork(artwork)
+        , m_beyondArtwork(beyondArtwork)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool hasPicture() const { return isEnabled() && !m_picture.isNull(); }
+
+    // Called around each step: the picture is (re)taken after a step in
+    // which nothing dropped it.
+    void beginStep() { m_eventful = false; }
+    void endStep()
+    {
+        if (!m_eventful && m_picture.isNull())
+            takePicture();
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (m_picture.isNull())
+            drawSource(painter);
+        else
+            painter->drawPixmap(0, 0, m_picture);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isWindowSystemEvent(watched, event)) {
+            m_picture = QPixmap();
+            m_eventful = true;
+        }
+        return false;
+    }
+
+private:
+    // Painting, and the window system's resizing, moving and exposing of a
+    // window (this one or another); the same events for a control mean that
+    // it changed.
+    static bool isWindowSystemEvent(QObject* watched, QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            return true;
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Expose:
+            if (watched->isWindowType())
+                return true;
+            return watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+        default:
+            return false;
+        }
+    }
+
+    void takePicture();
+
+    QWidget* m_client;
+    QPixmap m_artwork;
+    QColor m_beyondArtwork;
+    QPixmap m_picture;
+    bool m_eventful = false;
+};
+
+void PanelPicture::takePicture()
+{
+    const qreal ratio = m_client->devicePixelRatioF();
+    QPixmap picture(m_client->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&picture);
+        paintArtwork(painter, m_client->rect(), m_beyondArtwork, m_artwork);
+    }
+    m_eventful = false;
+    m_client->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (!m_eventful) // nothing changed on the way
+        m_picture = picture;
+}
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
@@ -164,6 +267,9 @@ Form1::Form1(QWidget* parent)
         m_beyondArtwork = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
     }
 
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setGeometry(twips::toPixels(0, 0, DesignedWidth, DesignedHeight));
     createControls();
     setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
     move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
@@ -174,7 +280,7 @@ void Form1::createControls()
 {
     auto label = [this](const char* name, const QString& text, int left, int top, int width, int height,
                      bool bold = false) {
-        auto* l = place(new QLabel(text, this), name, left, top, width, height);
+        auto* l = place(new QLabel(text, m_client), name, left, top, width, height);
         QPalette palette = l->palette();
         palette.setColor(QPalette::WindowText, LabelText);
         l->setPalette(palette);
@@ -183,7 +289,7 @@ void Form1::createControls()
         return l;
     };
     auto checkBox = [this](const char* name, int left, int top) {
-        auto* box = place(new QCheckBox(this), name, left, top, 230, 255);
+        auto* box = place(new QCheckBox(m_client), name, left, top, 230, 255);
         box->setAutoFillBackground(true);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, CheckBoxGround);
@@ -191,40 +297,40 @@ void Form1::createControls()
         return box;
     };
 
-    file1 = place(new FileList(this), "file1", 120, 120, 2775, 1590);
-    Dir1 = place(new DirList(this), "Dir1", 3000, 120, 2295, 1605);
-    Combo1 = place(new QComboBox(this), "Combo1", 120, 1800, 2775, 315);
+    file1 = place(new FileList(m_client), "file1", 120, 120, 2775, 1590);
+    Dir1 = place(new DirList(m_client), "Dir1", 3000, 120, 2295, 1605);
+    Combo1 = place(new QComboBox(m_client), "Combo1", 120, 1800, 2775, 315);
     Combo1->setEditable(false);
-    Drive1 = place(new DriveList(this), "Drive1", 3000, 1800, 2295, 315);
+    Drive1 = place(new DriveList(m_client), "Drive1", 3000, 1800, 2295, 315);
 
-    Text1 = place(new QLineEdit(this), "Text1", 120, 2160, 2190, 285);
+    Text1 = place(new QLineEdit(m_client), "Text1", 120, 2160, 2190, 285);
     Label4 = label("Label4", QStringLiteral("VER"), 2400, 2160, 735, 255);
     Label4->hide();
-    Command3 = place(new QPushButton(QStringLiteral("Save"), this), "Command3", 3120, 2280, 855, 375);
+    Command3 = place(new QPushButton(QStringLiteral("Save"), m_client), "Command3", 3120, 2280, 855, 375);
     Check4 = checkBox("Check4", 4080, 2280);
     Label7 = label("Label7", QStringLiteral("Side Bar"), 4320, 2305, 1215, 255);
 
-    Text7 = place(new QLineEdit(QStringLiteral("0"), this), "Text7", 120, 2520, 375, 375);
+    Text7 = place(new QLineEdit(QStringLiteral("0"), m_client), "Text7", 120, 2520, 375, 375);
     Text7->setReadOnly(true);
-    VScroll1 = place(new Spinner(this), "VScroll1", 480, 2520, 255, 375);
+    VScroll1 = place(new Spinner(m_client), "VScroll1", 480, 2520, 255, 375);
     VScroll1->setRange(-60, 0);
-    Text8 = place(new QLineEdit(QStringLiteral("0"), this), "Text8", 840, 2520, 375, 375);
+    Text8 = place(new QLineEdit(QStringLiteral("0"), m_client), "Text8", 840, 2520, 375, 375);
     Text8->setReadOnly(true);
-    VScroll2 = place(new Spinner(this), "VScroll2", 1200, 2520, 255, 375);
+    VScroll2 = place(new Spinner(m_client), "VScroll2", 1200, 2520, 255, 375);
     VScroll2->setRange(-59, 0);
     Check1 = checkBox("Check1", 1560, 2520);
     Label3 = label("Label3", QStringLiteral("Song Fade Out"), 1800, 2530, 1215, 255);
     Label1 = label("Label1", QStringLiteral("Mins"), 120, 2925, 495, 255, true);
     Label2 = label("Label2", QStringLiteral("Seconds"), 840, 2925, 735, 255, true);
 
-    Image1 = place(new ClickArea(this), "Image1", 2280, 3000, 1575, 975);
+    Image1 = place(new ClickArea(m_client), "Image1", 2280, 3000, 1575, 975);
 
     Check2 = checkBox("Check2", 120, 3360);
     Label5 = label("Label5", QStringLiteral("Play in Winamp"), 360, 3375, 1215, 255);
     Check3 = checkBox("Check3", 120, 3600);
     Label6 = label("Label6", QStringLiteral("Play in ZD-spc"), 360, 3615, 1215, 255);
 
-    Text2 = place(new QPlainTextEdit(this), "Text2", 6240, 120, 3855, 3735);
+    Text2 = place(new QPlainTextEdit(m_client), "Text2", 6240, 120, 3855, 3735);
     Text2->setReadOnly(true);
     Text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -324,11 +430,12 @@ void Form1::centre()
 
 // ---- Painting and events ----------------------------------------------------
 
-void Form1::paintEvent(QPaintEvent*)
+void Form1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_beyondArtwork);
-    painter.drawPixmap(0, 0, m_background);
+    if (m_panelPicture && m_panelPicture->hasPicture()) // the picture covers the client area
+        painter.setClipRegion(event->region() - m_client->geometry());
+    paintArtwork(painter, rect(), m_beyondArtwork, m_background);
 }
 
 // A click on the label beside a check box is a click on the box.
@@ -463,19 +570,37 @@ void Form1::Check4_Click()
     const QPointer<Form1> alive(this);
     const bool opening = Check4->isChecked();
     const int step = opening ? SlideStep : -SlideStep;
+    m_panelPicture = new PanelPicture(m_client, m_background, m_beyondArtwork);
+    m_client->setGraphicsEffect(m_panelPicture);
+    m_panelPicture->endStep(); // the first picture
     for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth; w += step) {
+        if (opening ? w + step >= OpenWidth : w + step <= ClosedWidth) // the last step: the controls paint
+            dropPanelPicture();
+        else
+            m_panelPicture->beginStep();
         setOuterWidth(w);
         QCoreApplication::processEvents();
         if (!alive)
             return;
         if (!isVisible()) { // closed in the middle: no step on a closed window
+            dropPanelPicture();
             m_sliding = false;
             return;
         }
+        if (m_panelPicture)
+            m_panelPicture->endStep();
     }
     if (opening)
         move(centredLeft(), frameGeometry().y()); // across the screen; the top stays
     m_sliding = false;
+}
+
+void Form1::dropPanelPicture()
+{
+    if (!m_panelPicture)
+        return;
+    m_panelPicture = nullptr;
+    m_client->setGraphicsEffect(nullptr); // deletes it, and its event filter with it
 }
 
 // ---- About box ----------------------------------------------------------------

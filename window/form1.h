@@ -12,6 +12,7 @@ class ClickArea;
 class DirList;
 class DriveList;
 class FileList;
+class PanelPicture;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -73,8 +74,15 @@ private:
     void Check4_Click();
     void Image1_Click();
 
+    void dropPanelPicture();
+
     QPixmap m_background;
     QColor m_beyondArtwork;
+
+    // The client area as designed, at full width; it holds every control and
+    // the window's edge cuts it where the window is narrower.
+    QWidget* m_client = nullptr;
+    PanelPicture* m_panelPicture = nullptr; // while the side bar slides
 
     DriveList* Drive1 = nullptr;
     DirList* Dir1 = nullptr;
