@@ -57,11 +57,13 @@ const QString SongListFile = QStringLiteral("songs.txt");
 const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
 
 // The first of the wanted families that the system has, so that fonts are
-// not searched for by fallback on every use.
+// not searched for by fallback on every use. The system's families are
+// listed once: each QFontDatabase::hasFamily lists them again.
 QString installedFamily(std::initializer_list<const char*> wanted, const QString& otherwise)
 {
+    static const QStringList installed = QFontDatabase::families();
     for (const char* family : wanted) {
-        if (QFontDatabase::hasFamily(QLatin1String(family)))
+        if (installed.contains(QLatin1String(family), Qt::CaseInsensitive))
             return QLatin1String(family);
     }
     return otherwise;
@@ -81,8 +83,9 @@ QFont windowFont(bool bold = false)
 QFont songListFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (QFontDatabase::hasFamily(QStringLiteral("Terminal")))
-        font.setFamily(QStringLiteral("Terminal"));
+    const QString terminal = installedFamily({ "Terminal" }, QString());
+    if (!terminal.isEmpty())
+        font.setFamily(terminal);
     font.setPointSize(9);
     return font;
 }
@@ -337,7 +340,9 @@ void Form1::createControls()
     Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->viewport()->setCursor(Qt::ArrowCursor);
-    Text2->setFont(songListFont());
+    // Text2 takes its font once it is first seen or focused (showSongListFont),
+    // so that loading the font does not delay the window's first appearance.
+    Text2->installEventFilter(this);
     {
         QPalette palette = Text2->palette();
         palette.setColor(QPalette::Base, SongListGround);
@@ -438,9 +443,26 @@ void Form1::paintEvent(QPaintEvent* event)
     paintArtwork(painter, rect(), m_beyondArtwork, m_background);
 }
 
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() > Text2->x())
+        showSongListFont();
+}
+
+void Form1::showSongListFont()
+{
+    if (m_songListFontShown)
+        return;
+    m_songListFontShown = true;
+    Text2->setFont(songListFont());
+}
+
 // A click on the label beside a check box is a click on the box.
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Text2 && event->type() == QEvent::FocusIn)
+        showSongListFont();
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* label = qobject_cast<QLabel*>(watched);

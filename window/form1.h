@@ -48,6 +48,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -75,6 +76,7 @@ private:
     void Image1_Click();
 
     void dropPanelPicture();
+    void showSongListFont();
 
     QPixmap m_background;
     QColor m_beyondArtwork;
@@ -112,4 +114,5 @@ private:
     std::uint8_t TitlePos = 0; // counted from 1; 0 = no title field known
 
     bool m_sliding = false;
+    bool m_songListFontShown = false;
 };
