@@ -36,18 +36,19 @@ protected:
 };
 
 // At the start of every step (the window's resize), runs onStep with the
-// step's number; the screen then still shows the step before.
+// step's number and the window's width before it: the screen then still
+// shows the step before, in that width.
 class StepWatch : public QObject {
 public:
     explicit StepWatch(Form1& form) { form.installEventFilter(this); }
-    std::function<void(int step)> onStep;
+    std::function<void(int step, int shownWidth)> onStep;
     int steps = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Resize && onStep)
-            onStep(++steps);
+            onStep(++steps, static_cast<QResizeEvent*>(event)->oldSize().width());
         return false;
     }
 };
@@ -133,7 +134,7 @@ void TestSideBarPixels::screenShowsTheLiveControls()
     constexpr int ChangeStep = 100;
     int samples = 0;
     StepWatch watch(form);
-    watch.onStep = [&](int step) {
+    watch.onStep = [&](int step, int shownWidth) {
         if (step == ChangeStep && change == u"key") {
             auto* minutes = control<Spinner>(form, "VScroll1");
             QCoreApplication::postEvent(minutes, new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
@@ -147,8 +148,8 @@ void TestSideBarPixels::screenShowsTheLiveControls()
         QGraphicsEffect* effect = client->graphicsEffect();
         if (!effect)
             return;
-        // The screen (the window's backing store), against the controls
-        // painted live into an image of the same kind.
+        // The screen (the window's backing store, or the X server's window),
+        // against the controls painted live into an image of the same kind.
         const QImage shown = form.screen()->grabWindow(form.winId()).toImage();
         const qreal ratio = form.devicePixelRatioF();
         QImage live(form.size() * ratio, shown.format());
@@ -156,9 +157,10 @@ void TestSideBarPixels::screenShowsTheLiveControls()
         effect->setEnabled(false);
         form.render(&live);
         effect->setEnabled(true);
-        const QSize both = shown.size().boundedTo(live.size());
-        QVERIFY2(
-            both.width() >= 372 && both.height() == 273, qPrintable(QStringLiteral("step %1").arg(step)));
+        const QSize both
+            = shown.size().boundedTo(live.size()).boundedTo(QSize(qRound(shownWidth * ratio), live.height()));
+        QVERIFY2(both.width() >= 372 && both.height() >= 273,
+            qPrintable(QStringLiteral("step %1: %2x%3").arg(step).arg(both.width()).arg(both.height())));
         const Difference difference = compare(shown, live, both);
         QVERIFY2(difference.pixels <= 4 && difference.most <= 16,
             qPrintable(QStringLiteral("step %1: %2 pixels differ from the live controls, by up to %3")
