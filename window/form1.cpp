@@ -29,7 +29,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 
 #include <filesystem>
 #include <string>
