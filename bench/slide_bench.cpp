@@ -1,8 +1,10 @@
 // The side bar's opening: its 275 steps in the real window, against the same
 // resize loop (setting the width, then running pending events) on a plain
 // widget of the same size with the same background and song list, in the
-// same run. Run offscreen or under Xvfb (QT_QPA_PLATFORM / DISPLAY).
-//   slide_bench [rounds]     (default 5; the best round of each is shown)
+// same run, the two in alternating rounds. Run offscreen or in a real X
+// window under Xvfb, with or without a window manager (QT_QPA_PLATFORM /
+// DISPLAY).
+//   slide_bench [rounds]     (default 7; the median round of each is shown)
 
 #include "form1.h"
 #include "twips.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,9 @@ public:
         songs->setGeometry(416, 8, 257, 249);
         songs->setLineWrapMode(QPlainTextEdit::NoWrap);
         songs->setPlainText(songListText());
+        // No blinking cursor in this window: its timer would run in the
+        // middle of the other window's slide.
+        songs->setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
@@ -76,12 +82,18 @@ double timePlainLoop(Plain& plain)
     return ms;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     Form1 form;
     form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(songListText());
@@ -90,15 +102,16 @@ int main(int argc, char* argv[])
     plain.show();
     QCoreApplication::processEvents();
 
-    double bestForm = 1e300, bestPlain = 1e300;
+    std::vector<double> formMs, plainMs;
     for (int i = 0; i < rounds; ++i) {
-        bestPlain = std::min(bestPlain, timePlainLoop(plain));
-        bestForm = std::min(bestForm, timeOpening(form));
+        plainMs.push_back(timePlainLoop(plain));
+        formMs.push_back(timeOpening(form));
     }
-    std::printf("side bar opening, 275 steps, best of %d rounds (platform %s)\n", rounds,
+    const double plainMedian = median(plainMs), formMedian = median(formMs);
+    std::printf("side bar opening, 275 steps, median of %d alternating rounds (platform %s)\n", rounds,
         qPrintable(QGuiApplication::platformName()));
-    std::printf("  plain resize loop (baseline): %8.1f ms\n", bestPlain);
-    std::printf("  Form1 opening:                %8.1f ms\n", bestForm);
-    std::printf("  ratio:                        %8.2fx   (goal: within 1.2x)\n", bestForm / bestPlain);
+    std::printf("  plain resize loop (baseline): %8.1f ms\n", plainMedian);
+    std::printf("  Form1 opening:                %8.1f ms\n", formMedian);
+    std::printf("  ratio:                        %8.2fx   (goal: within 1.0x)\n", formMedian / plainMedian);
     return 0;
 }

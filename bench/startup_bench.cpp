@@ -1,7 +1,9 @@
-// Start-up: constructing and showing the main window until its first paint,
-// against a bare widget of the same size with a few labels, each measured in
-// fresh processes (time and peak memory), so that both pay the same
-// one-time costs of the toolkit.
+// Start-up: constructing and showing the main window until it is mapped and
+// first painted, against a bare window of the same size with a few labels,
+// each measured in fresh processes in alternating rounds (time and peak
+// memory), so that both pay the same one-time costs of the toolkit. Run it
+// in an empty folder, in a real X window (DISPLAY, under Xvfb with or
+// without a window manager) or offscreen.
 //   startup_bench [runs]     (default 15; the platform is QT_QPA_PLATFORM's)
 
 #include "form1.h"
@@ -35,7 +37,8 @@ int measureOnce(bool real)
         for (int i = 0; i < 7; ++i)
             (new QLabel(QStringLiteral("Label %1").arg(i), window.get()))->move(8, 8 + 20 * i);
     }
-    window->installEventFilter(&paint);
+    window->winId(); // the native window, so that its mapping can be watched
+    paint.watch(window.get());
     window->show();
     while (!paint.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -44,6 +47,15 @@ int measureOnce(bool real)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%lld %ld\n", static_cast<long long>(micros), usage.ru_maxrss);
     return 0;
+}
+
+// The platform the measured runs use, as a child process would pick it.
+QString platformName()
+{
+    const QString chosen = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!chosen.isEmpty())
+        return chosen;
+    return qEnvironmentVariableIsSet("DISPLAY") ? QStringLiteral("xcb") : QStringLiteral("default");
 }
 
 struct Figures {
@@ -87,10 +99,12 @@ int main(int argc, char* argv[])
     }
     const double formMs = median(form.millis), bareMs = median(bare.millis);
     const double formMb = median(form.megabytes), bareMb = median(bare.megabytes);
-    std::printf("start-up to first paint, median of %d fresh processes each\n", runs);
+    std::printf(
+        "start-up to the first paint of the mapped window, median of %d fresh processes each (platform %s)\n",
+        runs, qPrintable(platformName()));
     std::printf("  bare widget (baseline): %8.2f ms  %7.1f MB peak\n", bareMs, bareMb);
     std::printf("  Form1:                  %8.2f ms  %7.1f MB peak\n", formMs, formMb);
-    std::printf("  ratio:                  %8.2fx    %7.2fx   (goal: within 1.3x)\n", formMs / bareMs,
+    std::printf("  ratio:                  %8.2fx    %7.2fx   (goal: within 1.2x)\n", formMs / bareMs,
         formMb / bareMb);
     return 0;
 }

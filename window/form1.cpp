@@ -18,7 +18,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGraphicsEffect>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,11 +60,13 @@ const QString SongListFile = QStringLiteral("songs.txt");
 const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
 
 // The first of the wanted families that the system has, so that fonts are
-// not searched for by fallback on every use.
+// not searched for by fallback on every use. The system's families are
+// listed once: each QFontDatabase::hasFamily lists them again.
 QString installedFamily(std::initializer_list<const char*> wanted, const QString& otherwise)
 {
+    static const QStringList installed = QFontDatabase::families();
     for (const char* family : wanted) {
-        if (QFontDatabase::hasFamily(QLatin1String(family)))
+        if (installed.contains(QLatin1String(family), Qt::CaseInsensitive))
             return QLatin1String(family);
     }
     return otherwise;
@@ -104,8 +108,9 @@ QFont fittedFont(QFont font, const QStringList& texts, QSize room)
 QFont songListFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (QFontDatabase::hasFamily(QStringLiteral("Terminal")))
-        font.setFamily(QStringLiteral("Terminal"));
+    const QString terminal = installedFamily({ "Terminal" }, QString());
+    if (!terminal.isEmpty())
+        font.setFamily(terminal);
     font.setPointSize(9);
     return font;
 }
@@ -176,6 +181,38 @@ public:
     }
 };
 
+// The artwork and the icon are read in their known formats: asking every
+// image plugin what a file might be loads plugins that are never needed.
+QImage artworkPicture()
+{
+    QImageReader reader(QStringLiteral(":/background.bmp"), "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// Every size that the icon file holds.
+QIcon iconPicture()
+{
+    QImageReader reader(QStringLiteral(":/verrowin.ico"), "ico");
+    reader.setAutoDetectImageFormat(false);
+    QIcon icon;
+    for (bool more = true; more; more = reader.jumpToNextImage()) {
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+// The artwork at the top left; where the window is wider than the artwork
+// (no frame), the rest takes the colour of the artwork's right edge.
+void paintArtwork(QPainter& painter, const QRect& area, const QColor& beyondArtwork, const QPixmap& artwork)
+{
+    painter.fillRect(area, beyondArtwork);
+    painter.drawPixmap(0, 0, artwork);
+}
+
 template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
@@ -185,19 +222,112 @@ template <typename W> W* place(W* widget, const char* name, int left, int top, i
 
 } // namespace
 
+// While the side bar slides only the window's edge moves, yet Qt repaints
+// every control on every step. This effect on the client area draws one
+// picture of it instead, for as long as nothing but the window system's
+// resizing, exposing and painting happens. Any other event (input, timers,
+// posted calls) may change what a control shows: it drops the picture before
+// the event is handled, and the controls paint themselves again. A new
+// picture is taken after a step without such events.
+class PanelPicture : public QGraphicsEffect {
+public:
+    PanelPicture(QWidget* client, const QPixmap& artwork, const QColor& beyondArtwork)
+        : QGraphicsEffect(client)
+        , m_client(client)
+        , m_artwork(artwork)
+        , m_beyondArtwork(beyondArtwork)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool hasPicture() const { return isEnabled() && !m_picture.isNull(); }
+
+    // Called around each step: the picture is (re)taken after a step in
+    // which nothing dropped it.
+    void beginStep() { m_eventful = false; }
+    void endStep()
+    {
+        if (!m_eventful && m_picture.isNull())
+            takePicture();
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (m_picture.isNull())
+            drawSource(painter);
+        else
+            painter->drawPixmap(0, 0, m_picture);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isWindowSystemEvent(watched, event)) {
+            m_picture = QPixmap();
+            m_eventful = true;
+        }
+        return false;
+    }
+
+private:
+    // Painting, and the window system's resizing, moving and exposing of a
+    // window (this one or another); the same events for a control mean that
+    // it changed.
+    static bool isWindowSystemEvent(QObject* watched, QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            return true;
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Expose:
+            if (watched->isWindowType())
+                return true;
+            return watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+        default:
+            return false;
+        }
+    }
+
+    void takePicture();
+
+    QWidget* m_client;
+    QPixmap m_artwork;
+    QColor m_beyondArtwork;
+    QPixmap m_picture;
+    bool m_eventful = false;
+};
+
+void PanelPicture::takePicture()
+{
+    const qreal ratio = m_client->devicePixelRatioF();
+    QPixmap picture(m_client->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&picture);
+        paintArtwork(painter, m_client->rect(), m_beyondArtwork, m_artwork);
+    }
+    m_eventful = false;
+    m_client->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (!m_eventful) // nothing changed on the way
+        m_picture = picture;
+}
+
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Verrowin v1.2"));
-    setWindowIcon(QIcon(QStringLiteral(":/verrowin.ico")));
+    setWindowIcon(iconPicture());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint);
     setFont(windowFont());
     // The 256-colour artwork is converted once, so that no paint has to
     // convert it again (each step of the side bar repaints it).
     m_beyondArtwork = CheckBoxGround;
-    const QImage artwork(QStringLiteral(":/background.bmp"));
+    const QImage artwork = artworkPicture();
     if (!artwork.isNull()) {
         m_background = QPixmap::fromImage(artwork.convertToFormat(QImage::Format_RGB32));
         // Where the window is wider than the artwork (no frame), the rest
@@ -205,6 +335,9 @@ Form1::Form1(QWidget* parent)
         m_beyondArtwork = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
     }
 
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setGeometry(twips::toPixels(0, 0, DesignedWidth, DesignedHeight));
     createControls();
     setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
     move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
@@ -215,7 +348,7 @@ void Form1::createControls()
 {
     auto label = [this](const char* name, const QString& text, int left, int top, int width, int height,
                      bool bold = false) {
-        auto* l = place(new QLabel(text, this), name, left, top, width, height);
+        auto* l = place(new QLabel(text, m_client), name, left, top, width, height);
         QPalette palette = l->palette();
         palette.setColor(QPalette::WindowText, LabelText);
         l->setPalette(palette);
@@ -224,7 +357,7 @@ void Form1::createControls()
         return l;
     };
     auto checkBox = [this](const char* name, int left, int top) {
-        auto* box = place(new QCheckBox(this), name, left, top, 230, 255);
+        auto* box = place(new QCheckBox(m_client), name, left, top, 230, 255);
         box->setAutoFillBackground(true);
         // A button fills from the Button role; the box's ground is its Window colour.
         box->setBackgroundRole(QPalette::Window);
@@ -234,35 +367,35 @@ void Form1::createControls()
         return box;
     };
 
-    file1 = place(new FileList(this), "file1", 120, 120, 2775, 1590);
-    Dir1 = place(new DirList(this), "Dir1", 3000, 120, 2295, 1605);
-    Combo1 = place(new QComboBox(this), "Combo1", 120, 1800, 2775, 315);
+    file1 = place(new FileList(m_client), "file1", 120, 120, 2775, 1590);
+    Dir1 = place(new DirList(m_client), "Dir1", 3000, 120, 2295, 1605);
+    Combo1 = place(new QComboBox(m_client), "Combo1", 120, 1800, 2775, 315);
     Combo1->setEditable(false);
-    Drive1 = place(new DriveList(this), "Drive1", 3000, 1800, 2295, 315);
+    Drive1 = place(new DriveList(m_client), "Drive1", 3000, 1800, 2295, 315);
 
-    Text1 = place(new QLineEdit(this), "Text1", 120, 2160, 2190, 285);
+    Text1 = place(new QLineEdit(m_client), "Text1", 120, 2160, 2190, 285);
     Text1->setMaxLength(20); // what Save writes
     Text1->setValidator(new Latin1Validator(Text1));
     Label4 = label("Label4", QStringLiteral("VER"), 2400, 2160, 735, 255);
     Label4->hide();
-    Command3 = place(new QPushButton(QStringLiteral("Save"), this), "Command3", 3120, 2280, 855, 375);
+    Command3 = place(new QPushButton(QStringLiteral("Save"), m_client), "Command3", 3120, 2280, 855, 375);
     Check4 = checkBox("Check4", 4080, 2280);
     Label7 = label("Label7", QStringLiteral("Side Bar"), 4320, 2305, 1215, 255);
 
-    Text7 = place(new QLineEdit(QStringLiteral("0"), this), "Text7", 120, 2520, 375, 375);
+    Text7 = place(new QLineEdit(QStringLiteral("0"), m_client), "Text7", 120, 2520, 375, 375);
     Text7->setReadOnly(true);
-    VScroll1 = place(new Spinner(this), "VScroll1", 480, 2520, 255, 375);
+    VScroll1 = place(new Spinner(m_client), "VScroll1", 480, 2520, 255, 375);
     VScroll1->setRange(-60, 0);
-    Text8 = place(new QLineEdit(QStringLiteral("0"), this), "Text8", 840, 2520, 375, 375);
+    Text8 = place(new QLineEdit(QStringLiteral("0"), m_client), "Text8", 840, 2520, 375, 375);
     Text8->setReadOnly(true);
-    VScroll2 = place(new Spinner(this), "VScroll2", 1200, 2520, 255, 375);
+    VScroll2 = place(new Spinner(m_client), "VScroll2", 1200, 2520, 255, 375);
     VScroll2->setRange(-59, 0);
     Check1 = checkBox("Check1", 1560, 2520);
     Label3 = label("Label3", QStringLiteral("Song Fade Out"), 1800, 2530, 1215, 255);
     Label1 = label("Label1", QStringLiteral("Mins"), 120, 2925, 495, 255, true);
     Label2 = label("Label2", QStringLiteral("Seconds"), 840, 2925, 735, 255, true);
 
-    Image1 = place(new ClickArea(this), "Image1", 2280, 3000, 1575, 975);
+    Image1 = place(new ClickArea(m_client), "Image1", 2280, 3000, 1575, 975);
     Image1->setToolTip(QStringLiteral("About Verrowin")); // the only way to the About box
 
     Check2 = checkBox("Check2", 120, 3360);
@@ -270,14 +403,16 @@ void Form1::createControls()
     Check3 = checkBox("Check3", 120, 3600);
     Label6 = label("Label6", QStringLiteral("Play in ZD-spc"), 360, 3615, 1215, 255);
 
-    Text2 = place(new QPlainTextEdit(this), "Text2", 6240, 120, 3855, 3735);
+    Text2 = place(new QPlainTextEdit(m_client), "Text2", 6240, 120, 3855, 3735);
     Text2->setReadOnly(true);
     Text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->viewport()->setCursor(Qt::ArrowCursor);
-    Text2->setFont(songListFont());
+    // Text2 takes its font once it is first seen or focused (showSongListFont),
+    // so that loading the font does not delay the window's first appearance.
+    Text2->installEventFilter(this);
     {
         QPalette palette = Text2->palette();
         palette.setColor(QPalette::Base, SongListGround);
@@ -449,15 +584,33 @@ bool Form1::event(QEvent* event)
     return handled;
 }
 
-void Form1::paintEvent(QPaintEvent*)
+void Form1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_beyondArtwork);
-    painter.drawPixmap(0, 0, m_background);
+    if (m_panelPicture && m_panelPicture->hasPicture()) // the picture covers the client area
+        painter.setClipRegion(event->region() - m_client->geometry());
+    paintArtwork(painter, rect(), m_beyondArtwork, m_background);
+}
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() > Text2->x())
+        showSongListFont();
+}
+
+void Form1::showSongListFont()
+{
+    if (m_songListFontShown)
+        return;
+    m_songListFontShown = true;
+    Text2->setFont(songListFont());
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Text2 && event->type() == QEvent::FocusIn)
+        showSongListFont();
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -615,21 +768,39 @@ void Form1::Check4_Click()
     if (!opening)
         setSongListReachable(false);
     const int step = opening ? SlideStep : -SlideStep;
+    m_panelPicture = new PanelPicture(m_client, m_background, m_beyondArtwork);
+    m_client->setGraphicsEffect(m_panelPicture);
+    m_panelPicture->endStep(); // the first picture
     for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth; w += step) {
+        if (opening ? w + step >= OpenWidth : w + step <= ClosedWidth) // the last step: the controls paint
+            dropPanelPicture();
+        else
+            m_panelPicture->beginStep();
         setOuterWidth(w);
         QCoreApplication::processEvents();
         if (!alive)
             return;
         if (!isVisible()) { // closed in the middle: no step on a closed window
+            dropPanelPicture();
             m_sliding = false;
             return;
         }
+        if (m_panelPicture)
+            m_panelPicture->endStep();
     }
     if (opening) {
         move(centredLeft(), frameGeometry().y()); // across the screen; the top stays
         setSongListReachable(true);
     }
     m_sliding = false;
+}
+
+void Form1::dropPanelPicture()
+{
+    if (!m_panelPicture)
+        return;
+    m_panelPicture = nullptr;
+    m_client->setGraphicsEffect(nullptr); // deletes it, and its event filter with it
 }
 
 // ---- About box ----------------------------------------------------------------

@@ -14,6 +14,7 @@ class FocusFrame;
 class DirList;
 class DriveList;
 class FileList;
+class PanelPicture;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,6 +51,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -80,8 +82,16 @@ private:
     void Check4_Click();
     void Image1_Click();
 
+    void dropPanelPicture();
+    void showSongListFont();
+
     QPixmap m_background;
     QColor m_beyondArtwork;
+
+    // The client area as designed, at full width; it holds every control and
+    // the window's edge cuts it where the window is narrower.
+    QWidget* m_client = nullptr;
+    PanelPicture* m_panelPicture = nullptr; // while the side bar slides
 
     DriveList* Drive1 = nullptr;
     DirList* Dir1 = nullptr;
@@ -115,4 +125,5 @@ private:
     // Whether the outer width and the centring still wait for the frame that
     // a window manager adds after the first show.
     bool m_awaitingFrame = true;
+    bool m_songListFontShown = false;
 };

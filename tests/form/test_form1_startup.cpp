@@ -152,7 +152,12 @@ void TestForm1Startup::controlsStandAtTheirPlaces()
     Form1 form;
     auto* control = form.findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->parentWidget(), &form);
+    // The controls stand on the client area, which lies at the window's
+    // top left in its designed size.
+    auto* client = form.findChild<QWidget*>(QStringLiteral("client"), Qt::FindDirectChildrenOnly);
+    QVERIFY(client);
+    QCOMPARE(client->geometry(), QRect(0, 0, 731, 273));
+    QCOMPARE(control->parentWidget(), client);
     const auto pixels = [](int twips) { return qRound(twips / 15.0); };
     QCOMPARE(control->geometry(),
         QRect(pixels(placeInTwips.x()), pixels(placeInTwips.y()), pixels(placeInTwips.width()),
@@ -254,7 +259,8 @@ void TestForm1Startup::artworkIsDrawnAtItsLogicalSize()
     const qreal ratio = shown.devicePixelRatio();
     // Points of bare artwork, away from every control, in logical pixels.
     for (const QPoint p : { QPoint(360, 140), QPoint(2, 270), QPoint(300, 200), QPoint(100, 215) }) {
-        QVERIFY(!form.childAt(p) || form.childAt(p)->objectName() == u"Image1");
+        const QWidget* at = form.childAt(p);
+        QVERIFY(!at || at->objectName() == u"client" || at->objectName() == u"Image1");
         const QColor want = artwork.pixelColor(p);
         const QColor got = shown.pixelColor(QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio)));
         QVERIFY2(

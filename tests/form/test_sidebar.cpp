@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
@@ -53,6 +54,8 @@ private slots:
     void songListIsLoadedAtStartUp_data();
     void songListIsLoadedAtStartUp();
     void opensCentredAndClosesInPlace();
+    void songListHasItsFontOnceSeen_data();
+    void songListHasItsFontOnceSeen();
     void runsPendingEventsBetweenSteps();
     void clickWhileSlidingIsRefused();
     void closingWhileSlidingStopsTheSteps();
@@ -125,6 +128,31 @@ void TestSideBar::opensCentredAndClosesInPlace()
     QCOMPARE(log.widths.first(), pixels(11070)); // widens by 10 twips first
     QCOMPARE(form.frameGeometry().width(), pixels(5590));
     QCOMPARE(form.frameGeometry().topLeft(), opened);
+}
+
+void TestSideBar::songListHasItsFontOnceSeen_data()
+{
+    QTest::addColumn<bool>("byOpening"); // or by the keyboard, while still shut
+    QTest::newRow("opened") << true;
+    QTest::newRow("focused") << false;
+}
+
+void TestSideBar::songListHasItsFontOnceSeen()
+{
+    QFETCH(bool, byOpening);
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* songs = control<QPlainTextEdit>(form, "Text2");
+    if (byOpening)
+        QTest::mouseClick(control<QCheckBox>(form, "Check4"), Qt::LeftButton);
+    else
+        songs->setFocus(Qt::TabFocusReason);
+    // "Terminal", or the system's fixed-width font where there is none.
+    const QString family = songs->font().family();
+    QVERIFY2(family == u"Terminal" || family == QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+        qPrintable(family));
+    QCOMPARE(songs->font().pointSize(), 9);
 }
 
 void TestSideBar::runsPendingEventsBetweenSteps()

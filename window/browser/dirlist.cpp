@@ -4,8 +4,11 @@
 #include "displayname.h"
 #include "folderwatch.h"
 
-#include <QFile>
+#include <QDirIterator>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -13,24 +16,71 @@
 
 #include <algorithm>
 
+#include <optional>
+#include <tuple>
+#include <utility>
+
 namespace {
 constexpr int LevelRole = DirList::LevelRole;
 
-// The pictures of an open and a closed folder, from Qt's own resources: the
-// style's standard icons look alike in some setups, and a theme lookup is slow.
-QIcon folderIcon(bool open, const QStyle* style)
+// Whether the icon theme, or the folder of unthemed icons, holds a folder
+// icon of its own. Only the places folders are looked at, where a theme keeps
+// its folders; this is much quicker than the theme's own look-up, which reads
+// the whole theme index first.
+bool themeHasFolderIcon(const QString& theme)
 {
-    QIcon icon;
-    for (const int size : { 16, 32, 128 }) {
-        const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
-                                 .arg(QLatin1String(open ? "diropen" : "dirclosed"))
-                                 .arg(size);
-        if (QFile::exists(file))
-            icon.addFile(file, QSize(size, size));
+    const auto holdsFolderIcon = [](const QString& dir) {
+        for (QDirIterator files(dir, QDir::Files); files.hasNext();) {
+            const QString name = files.nextFileInfo().fileName();
+            if (name.startsWith(u"folder.") || name.startsWith(u"folder-open."))
+                return true;
+        }
+        return false;
+    };
+    for (const QString& base : QIcon::themeSearchPaths()) {
+        for (QDirIterator sizes(base + u'/' + theme, QDir::Dirs | QDir::NoDotAndDotDot); sizes.hasNext();) {
+            if (holdsFolderIcon(sizes.next() + QStringLiteral("/places")))
+                return true;
+        }
     }
-    if (icon.isNull())
-        icon = style->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
-    return icon;
+    for (const QString& base : QIcon::fallbackSearchPaths()) {
+        if (holdsFolderIcon(base))
+            return true;
+    }
+    return false;
+}
+
+// The open and closed folder icons of the list's style. Qt's own styles,
+// without an icon theme that has folders, show their built-in 16-pixel
+// pictures (only those, also on dense screens): they are loaded directly,
+// once, instead of through the theme look-up.
+std::pair<QIcon, QIcon> folderIcons(const QWidget* list)
+{
+    static const std::optional<std::pair<QIcon, QIcon>> builtIn
+        = []() -> std::optional<std::pair<QIcon, QIcon>> {
+        const QString theme = QIcon::themeName();
+        if (QGuiApplication::desktopSettingsAware() && !theme.isEmpty()
+            && (theme != u"hicolor" || themeHasFolderIcon(theme)))
+            return std::nullopt;
+        const auto picture = [](const char* name) {
+            QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-16.png")
+                                    .arg(QLatin1String(name)),
+                "png");
+            reader.setAutoDetectImageFormat(false);
+            QIcon icon;
+            icon.addPixmap(QPixmap::fromImage(reader.read()));
+            return icon;
+        };
+        return std::pair { picture("diropen"), picture("dirclosed") };
+    }();
+    QStyle* style = list->style();
+    const QString styleName = style->name();
+    if (builtIn
+        && (styleName.compare(u"fusion", Qt::CaseInsensitive) == 0
+            || styleName.compare(u"windows", Qt::CaseInsensitive) == 0))
+        return *builtIn;
+    return { style->standardIcon(QStyle::SP_DirOpenIcon, nullptr, list),
+        style->standardIcon(QStyle::SP_DirClosedIcon, nullptr, list) };
 }
 
 // Indents each row by its depth, so the list reads as a path down to the
@@ -184,8 +234,7 @@ void DirList::openRow(QListWidgetItem* item)
 QListWidgetItem* DirList::addRow(int row, const QByteArray& text, const QByteArray& rowPath, int level)
 {
     if (m_openIcon.isNull()) {
-        m_openIcon = folderIcon(true, style());
-        m_closedIcon = folderIcon(false, style());
+        std::tie(m_openIcon, m_closedIcon) = folderIcons(this);
     }
     auto* item
         = new QListWidgetItem(row < m_firstSubdirectoryRow ? m_openIcon : m_closedIcon, displayName(text));
