@@ -116,7 +116,8 @@ double startUpIn(const QByteArray& directory, int expectedRows)
     double painted = 0;
     {
         Form1 form;
-        form.installEventFilter(&paint);
+        form.winId(); // the native window, so that its mapping can be watched
+        paint.watch(&form);
         form.show();
         while (!paint.painted)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
