@@ -14,25 +14,30 @@
 #include <QTest>
 
 // A fresh temporary directory that is the working directory, where the
-// window starts and looks for its song list, while the object lives.
+// window starts and looks for its song list, while the object lives. It
+// stands one level inside a private folder, so that what other programs do
+// in the system's temporary folder does not reach the window's watch of the
+// folder above its own.
 class StartDirectory {
 public:
     StartDirectory()
         : m_previous(QDir::currentPath())
     {
-        m_entered = m_dir.isValid() && QDir::setCurrent(m_dir.path());
+        m_path = m_dir.filePath(QStringLiteral("start"));
+        m_entered = m_dir.isValid() && QDir().mkdir(m_path) && QDir::setCurrent(m_path);
     }
     ~StartDirectory() { QDir::setCurrent(m_previous); }
     StartDirectory(const StartDirectory&) = delete;
     StartDirectory& operator=(const StartDirectory&) = delete;
 
     bool isValid() const { return m_entered; }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
 
 private:
     QString m_previous;
     QTemporaryDir m_dir;
+    QString m_path;
     bool m_entered = false;
 };
 

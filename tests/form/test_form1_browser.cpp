@@ -19,6 +19,7 @@ private slots:
     void listsFollowEachOther();
     void unreachablePlacesLeaveTheListsWhereTheyWere();
     void selectedPathInTheWindow();
+    void startFolderRemovedAndMadeAgain();
 
 private:
     std::unique_ptr<StartDirectory> m_tree;
@@ -105,6 +106,33 @@ void TestForm1Browser::selectedPathInTheWindow()
 
     QVERIFY(control<DirList>(form, "Dir1")->setPath("/"));
     QCOMPARE(form.SelectedPath(), QByteArray("/"));
+}
+
+// The window started in a folder that is then unpacked again: both lists
+// show what the folder holds now.
+void TestForm1Browser::startFolderRemovedAndMadeAgain()
+{
+    const QString folder = m_tree->filePath(QStringLiteral("Games/Zelda"));
+    QVERIFY(QDir::setCurrent(folder));
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* file1 = control<FileList>(form, "file1");
+    auto* dir1 = control<DirList>(form, "Dir1");
+    const auto names = [file1] {
+        QStringList names;
+        for (int row = 0; row < file1->model()->rowCount(); ++row)
+            names << file1->model()->index(row, 0).data().toString();
+        return names;
+    };
+    QTRY_COMPARE(names(), (QStringList { QStringLiteral("z1.spc"), QStringLiteral("z2.Sp2") }));
+
+    QVERIFY(QDir(folder).removeRecursively());
+    QTRY_COMPARE(names(), QStringList());
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/Dungeon")));
+    QVERIFY(writeFile(folder + QStringLiteral("/z3.spc"), spcBytes('1', 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(names(), QStringList { QStringLiteral("z3.spc") }, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(dir1->item(dir1->count() - 1)->text(), QStringLiteral("Dungeon"), 1000);
 }
 
 QTEST_MAIN(TestForm1Browser)

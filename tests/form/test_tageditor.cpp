@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,7 +278,8 @@ void TestTagEditor::saveWithoutAWritableFileChangesNothing()
     const QString locked = put("locked.spc", bytes);
     select("locked.spc");
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    QVERIFY(AsUnprivilegedUser::openToOthers(QFile::encodeName(m_dir->path()).constData()));
+    for (const QString& folder : { m_dir->path(), QFileInfo(m_dir->path()).path() })
+        QVERIFY(AsUnprivilegedUser::openToOthers(QFile::encodeName(folder).constData()));
     QTest::mouseClick(control<QCheckBox>(*m_form, "Check1"), Qt::LeftButton);
     control<QLineEdit>(*m_form, "Text1")->setText(QStringLiteral("Changed"));
     {

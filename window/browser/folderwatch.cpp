@@ -23,6 +23,11 @@ constexpr uint32_t FolderEvents
 // Above a gone folder only what can bring it back, or take the watched folder away, counts.
 constexpr uint32_t AncestorEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t AboveEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The folder's own removal shows as the removal of its name in its parent:
+// the kernel reports IN_DELETE_SELF only once nothing holds the folder any
+// more, and a process whose working directory it is (this one, started
+// there) still holds it.
+constexpr uint32_t ParentEvents = AboveEvents | IN_DELETE | IN_MOVED_FROM;
 constexpr uint32_t SelfGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 bool isDirectory(const QByteArray& path, struct stat& st)
@@ -78,6 +83,7 @@ void FolderWatch::removeWatches()
         inotify_rm_watch(m_fd, wd);
     m_targetWatch = -1;
     m_aboveWatches.clear();
+    m_parentWatch = -1;
     m_target = {};
     m_onFolder = false;
 }
@@ -101,12 +107,17 @@ bool FolderWatch::follow()
 
         const bool onFolder = nearest == m_folder;
         QList<int> above;
+        int parentWatch = -1;
         const int wd = inotify_add_watch(m_fd, nearest.constData(), onFolder ? FolderEvents : AncestorEvents);
         for (QByteArray up = nearest; up != "/";) {
             up = parentPath(up);
-            const int upWatch = inotify_add_watch(m_fd, up.constData(), AboveEvents);
-            if (upWatch >= 0 && upWatch != wd)
+            const bool parent = above.isEmpty() && parentWatch < 0;
+            const int upWatch = inotify_add_watch(m_fd, up.constData(), parent ? ParentEvents : AboveEvents);
+            if (upWatch >= 0 && upWatch != wd) {
                 above.append(upWatch);
+                if (parent)
+                    parentWatch = upWatch;
+            }
         }
         // Watches no longer needed go; one on the same folder came back from
         // inotify_add_watch with the same number and a new mask.
@@ -120,6 +131,8 @@ bool FolderWatch::follow()
         }
         m_targetWatch = wd;
         m_aboveWatches = above;
+        m_parentWatch = parentWatch;
+        m_nameInParent = nearest.mid(nearest.lastIndexOf('/') + 1);
         m_target = found;
         m_onFolder = onFolder && wd >= 0;
         if (wd < 0)
@@ -155,6 +168,9 @@ void FolderWatch::readEvents()
                     if (!name.startsWith('.'))
                         names.append(name);
                 }
+            } else if (event->wd == m_parentWatch && (event->mask & (IN_DELETE | IN_MOVED_FROM))) {
+                if (event->len > 0 && QByteArray(event->name) == m_nameInParent)
+                    lookAgain = true;
             } else if (m_aboveWatches.contains(event->wd) && (event->mask & SelfGone)) {
                 lookAgain = true;
             }

@@ -61,4 +61,6 @@ private:
     Identity m_target; // what the main watch stands on: the folder, or the nearest folder above it
     int m_targetWatch = -1;
     QList<int> m_aboveWatches; // the folders above the target, for their own removal or renaming
+    int m_parentWatch = -1; // the folder right above the target, for the removal of its name
+    QByteArray m_nameInParent;
 };
