@@ -14,6 +14,7 @@
 #include "widgets/focusframe.h"
 #include "widgets/spinner.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,8 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -181,6 +184,17 @@ public:
     }
 };
 
+// Reads the system's font list on a thread of its own (the font database
+// may be used from any thread); none is started where threads cannot be.
+std::jthread startFontList()
+{
+    try {
+        return std::jthread([] { QFontDatabase::families(); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 // The artwork and the icon are read in their known formats: asking every
 // image plugin what a file might be loads plugins that are never needed.
 QImage artworkPicture()
@@ -318,12 +332,14 @@ void PanelPicture::takePicture()
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
 {
+    // The system's font list, the longest step of start-up, is read beside
+    // the steps that need no font; the first font used waits for it.
+    std::jthread fontList = startFontList();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Verrowin v1.2"));
     setWindowIcon(iconPicture());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint);
-    setFont(windowFont());
     // The 256-colour artwork is converted once, so that no paint has to
     // convert it again (each step of the side bar repaints it).
     m_beyondArtwork = CheckBoxGround;
@@ -334,6 +350,14 @@ Form1::Form1(QWidget* parent)
         // takes the colour of the artwork's right edge.
         m_beyondArtwork = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
     }
+#if QT_CONFIG(accessibility)
+    // The first list view starts the accessibility bridge, which waits for
+    // the session bus: started here, the wait overlaps the font list.
+    QAccessible::isActive();
+#endif
+    if (fontList.joinable())
+        fontList.join();
+    setFont(windowFont());
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
@@ -474,14 +498,22 @@ void Form1::createControls()
 
 void Form1::fitFixedTexts()
 {
+    // A control whose text fits keeps the font it has: setting even the same
+    // font again sends it a font change, and a combo box builds its popup
+    // list for that.
+    const auto setFitted = [](QWidget* control, const QFont& fitted) {
+        if (fitted != control->font())
+            control->setFont(fitted);
+    };
     for (QLabel* label : { Label1, Label2, Label3, Label4, Label5, Label6, Label7 })
-        label->setFont(fittedFont(label->font(), { label->text() }, label->contentsRect().size()));
+        setFitted(label, fittedFont(label->font(), { label->text() }, label->contentsRect().size()));
 
     QStyleOptionButton button;
     button.initFrom(Command3);
     button.text = Command3->text();
-    Command3->setFont(fittedFont(Command3->font(), { Command3->text() },
-        Command3->style()->subElementRect(QStyle::SE_PushButtonContents, &button, Command3).size()));
+    setFitted(Command3,
+        fittedFont(Command3->font(), { Command3->text() },
+            Command3->style()->subElementRect(QStyle::SE_PushButtonContents, &button, Command3).size()));
 
     // The style draws the entry one pixel in from each side of its field.
     QStyleOptionComboBox combo;
@@ -489,7 +521,7 @@ void Form1::fitFixedTexts()
     combo.editable = false;
     const QRect field
         = Combo1->style()->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField, Combo1);
-    Combo1->setFont(fittedFont(Combo1->font(), { FilterEntry }, field.size() - QSize(2, 0)));
+    setFitted(Combo1, fittedFont(Combo1->font(), { FilterEntry }, field.size() - QSize(2, 0)));
 }
 
 // The song list takes the focus only while the side bar shows it; a Tab
