@@ -335,6 +335,11 @@ Form1::Form1(QWidget* parent)
     // The system's font list, the longest step of start-up, is read beside
     // the steps that need no font; the first font used waits for it.
     std::jthread fontList = startFontList();
+#if QT_CONFIG(accessibility)
+    // The first list view starts the accessibility bridge, which waits for
+    // the session bus: started first, the wait overlaps the font list.
+    QAccessible::isActive();
+#endif
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Verrowin v1.2"));
     setWindowIcon(iconPicture());
@@ -350,11 +355,7 @@ Form1::Form1(QWidget* parent)
         // takes the colour of the artwork's right edge.
         m_beyondArtwork = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
     }
-#if QT_CONFIG(accessibility)
-    // The first list view starts the accessibility bridge, which waits for
-    // the session bus: started here, the wait overlaps the font list.
-    QAccessible::isActive();
-#endif
+    DirList::loadFolderIcons();
     if (fontList.joinable())
         fontList.join();
     setFont(windowFont());
