@@ -355,7 +355,9 @@ Form1::Form1(QWidget* parent)
         // takes the colour of the artwork's right edge.
         m_beyondArtwork = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
     }
+    // The folder pictures and the drives need no font either.
     DirList::loadFolderIcons();
+    const DriveEntries drives = readDriveEntries();
     if (fontList.joinable())
         fontList.join();
     setFont(windowFont());
@@ -363,13 +365,13 @@ Form1::Form1(QWidget* parent)
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setGeometry(twips::toPixels(0, 0, DesignedWidth, DesignedHeight));
-    createControls();
+    createControls(drives);
     setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
     move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
     startUp();
 }
 
-void Form1::createControls()
+void Form1::createControls(const DriveEntries& drives)
 {
     auto label = [this](const char* name, const QString& text, int left, int top, int width, int height,
                      bool bold = false) {
@@ -396,7 +398,7 @@ void Form1::createControls()
     Dir1 = place(new DirList(m_client), "Dir1", 3000, 120, 2295, 1605);
     Combo1 = place(new QComboBox(m_client), "Combo1", 120, 1800, 2775, 315);
     Combo1->setEditable(false);
-    Drive1 = place(new DriveList(m_client), "Drive1", 3000, 1800, 2295, 315);
+    Drive1 = place(new DriveList(drives, m_client), "Drive1", 3000, 1800, 2295, 315);
 
     Text1 = place(new QLineEdit(m_client), "Text1", 120, 2160, 2190, 285);
     Text1->setMaxLength(20); // what Save writes
