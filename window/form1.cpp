@@ -36,6 +36,9 @@
 #include <QValidator>
 
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string>
 #include <system_error>
 #include <thread>
@@ -186,10 +189,17 @@ public:
 
 // Reads the system's font list on a thread of its own (the font database
 // may be used from any thread); none is started where threads cannot be.
+// The memory that the reading used and left free goes back to the system, as
+// the thread's own allocation area would otherwise keep it.
 std::jthread startFontList()
 {
     try {
-        return std::jthread([] { QFontDatabase::families(); });
+        return std::jthread([] {
+            QFontDatabase::families();
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        });
     } catch (const std::system_error&) {
         return {};
     }
@@ -348,8 +358,7 @@ Form1::Form1(QWidget* parent)
     // The 256-colour artwork is converted once, so that no paint has to
     // convert it again (each step of the side bar repaints it).
     m_beyondArtwork = CheckBoxGround;
-    const QImage artwork = artworkPicture();
-    if (!artwork.isNull()) {
+    if (const QImage artwork = artworkPicture(); !artwork.isNull()) {
         m_background = QPixmap::fromImage(artwork.convertToFormat(QImage::Format_RGB32));
         // Where the window is wider than the artwork (no frame), the rest
         // takes the colour of the artwork's right edge.
