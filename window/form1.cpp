@@ -36,9 +36,6 @@
 #include <QValidator>
 
 #include <filesystem>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <string>
 #include <system_error>
 #include <thread>
@@ -189,17 +186,10 @@ public:
 
 // Reads the system's font list on a thread of its own (the font database
 // may be used from any thread); none is started where threads cannot be.
-// The memory that the reading used and left free goes back to the system, as
-// the thread's own allocation area would otherwise keep it.
 std::jthread startFontList()
 {
     try {
-        return std::jthread([] {
-            QFontDatabase::families();
-#ifdef __GLIBC__
-            malloc_trim(0);
-#endif
-        });
+        return std::jthread([] { QFontDatabase::families(); });
     } catch (const std::system_error&) {
         return {};
     }
