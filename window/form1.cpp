@@ -357,6 +357,11 @@ Form1::Form1(QWidget* parent)
     // The folder pictures and the drives need no font either.
     DirList::loadFolderIcons();
     const DriveEntries drives = readDriveEntries();
+    // The window system's window, at the designed place and size (start-up
+    // narrows and centres it); unmapped until the window is shown.
+    setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
+    move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
+    winId();
     if (fontList.joinable())
         fontList.join();
     setFont(windowFont());
@@ -365,8 +370,6 @@ Form1::Form1(QWidget* parent)
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setGeometry(twips::toPixels(0, 0, DesignedWidth, DesignedHeight));
     createControls(drives);
-    setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
-    move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
     startUp();
 }
 
