@@ -14,6 +14,7 @@
 #include "widgets/focusframe.h"
 #include "widgets/spinner.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,8 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -181,6 +184,17 @@ public:
     }
 };
 
+// Reads the system's font list on a thread of its own (the font database
+// may be used from any thread); none is started where threads cannot be.
+std::jthread startFontList()
+{
+    try {
+        return std::jthread([] { QFontDatabase::families(); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 // The artwork and the icon are read in their known formats: asking every
 // image plugin what a file might be loads plugins that are never needed.
 QImage artworkPicture()
@@ -318,33 +332,48 @@ void PanelPicture::takePicture()
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
 {
+    // The system's font list, the longest step of start-up, is read beside
+    // the steps that need no font; the first font used waits for it.
+    std::jthread fontList = startFontList();
+#if QT_CONFIG(accessibility)
+    // The first list view starts the accessibility bridge, which waits for
+    // the session bus: started first, the wait overlaps the font list.
+    QAccessible::isActive();
+#endif
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Verrowin v1.2"));
     setWindowIcon(iconPicture());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint);
-    setFont(windowFont());
     // The 256-colour artwork is converted once, so that no paint has to
     // convert it again (each step of the side bar repaints it).
     m_beyondArtwork = CheckBoxGround;
-    const QImage artwork = artworkPicture();
-    if (!artwork.isNull()) {
+    if (const QImage artwork = artworkPicture(); !artwork.isNull()) {
         m_background = QPixmap::fromImage(artwork.convertToFormat(QImage::Format_RGB32));
         // Where the window is wider than the artwork (no frame), the rest
         // takes the colour of the artwork's right edge.
         m_beyondArtwork = artwork.pixelColor(artwork.width() - 1, artwork.height() / 2);
     }
+    // The folder pictures and the drives need no font either.
+    DirList::loadFolderIcons();
+    const DriveEntries drives = readDriveEntries();
+    // The window system's window, at the designed place and size (start-up
+    // narrows and centres it); unmapped until the window is shown.
+    setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
+    move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
+    winId();
+    if (fontList.joinable())
+        fontList.join();
+    setFont(windowFont());
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setGeometry(twips::toPixels(0, 0, DesignedWidth, DesignedHeight));
-    createControls();
-    setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
-    move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
+    createControls(drives);
     startUp();
 }
 
-void Form1::createControls()
+void Form1::createControls(const DriveEntries& drives)
 {
     auto label = [this](const char* name, const QString& text, int left, int top, int width, int height,
                      bool bold = false) {
@@ -371,7 +400,7 @@ void Form1::createControls()
     Dir1 = place(new DirList(m_client), "Dir1", 3000, 120, 2295, 1605);
     Combo1 = place(new QComboBox(m_client), "Combo1", 120, 1800, 2775, 315);
     Combo1->setEditable(false);
-    Drive1 = place(new DriveList(m_client), "Drive1", 3000, 1800, 2295, 315);
+    Drive1 = place(new DriveList(drives, m_client), "Drive1", 3000, 1800, 2295, 315);
 
     Text1 = place(new QLineEdit(m_client), "Text1", 120, 2160, 2190, 285);
     Text1->setMaxLength(20); // what Save writes
@@ -474,14 +503,22 @@ void Form1::createControls()
 
 void Form1::fitFixedTexts()
 {
+    // A control whose text fits keeps the font it has: setting even the same
+    // font again sends it a font change, and a combo box builds its popup
+    // list for that.
+    const auto setFitted = [](QWidget* control, const QFont& fitted) {
+        if (fitted != control->font())
+            control->setFont(fitted);
+    };
     for (QLabel* label : { Label1, Label2, Label3, Label4, Label5, Label6, Label7 })
-        label->setFont(fittedFont(label->font(), { label->text() }, label->contentsRect().size()));
+        setFitted(label, fittedFont(label->font(), { label->text() }, label->contentsRect().size()));
 
     QStyleOptionButton button;
     button.initFrom(Command3);
     button.text = Command3->text();
-    Command3->setFont(fittedFont(Command3->font(), { Command3->text() },
-        Command3->style()->subElementRect(QStyle::SE_PushButtonContents, &button, Command3).size()));
+    setFitted(Command3,
+        fittedFont(Command3->font(), { Command3->text() },
+            Command3->style()->subElementRect(QStyle::SE_PushButtonContents, &button, Command3).size()));
 
     // The style draws the entry one pixel in from each side of its field.
     QStyleOptionComboBox combo;
@@ -489,7 +526,7 @@ void Form1::fitFixedTexts()
     combo.editable = false;
     const QRect field
         = Combo1->style()->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField, Combo1);
-    Combo1->setFont(fittedFont(Combo1->font(), { FilterEntry }, field.size() - QSize(2, 0)));
+    setFitted(Combo1, fittedFont(Combo1->font(), { FilterEntry }, field.size() - QSize(2, 0)));
 }
 
 // The song list takes the focus only while the side bar shows it; a Tab

@@ -13,6 +13,7 @@ class ClickArea;
 class FocusFrame;
 class DirList;
 class DriveList;
+struct DriveEntries;
 class FileList;
 class PanelPicture;
 class QCheckBox;
@@ -55,7 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
+    void createControls(const DriveEntries& drives);
     void fitFixedTexts();
     void fitToFrame();
     void setSongListReachable(bool reachable);

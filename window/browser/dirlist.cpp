@@ -50,11 +50,10 @@ bool themeHasFolderIcon(const QString& theme)
     return false;
 }
 
-// The open and closed folder icons of the list's style. Qt's own styles,
-// without an icon theme that has folders, show their built-in 16-pixel
-// pictures (only those, also on dense screens): they are loaded directly,
-// once, instead of through the theme look-up.
-std::pair<QIcon, QIcon> folderIcons(const QWidget* list)
+// Qt's own styles, without an icon theme that has folders, show their
+// built-in 16-pixel folder pictures (only those, also on dense screens): they
+// are loaded directly, once, instead of through the theme look-up.
+const std::optional<std::pair<QIcon, QIcon>>& builtInFolderIcons()
 {
     static const std::optional<std::pair<QIcon, QIcon>> builtIn
         = []() -> std::optional<std::pair<QIcon, QIcon>> {
@@ -73,6 +72,13 @@ std::pair<QIcon, QIcon> folderIcons(const QWidget* list)
         };
         return std::pair { picture("diropen"), picture("dirclosed") };
     }();
+    return builtIn;
+}
+
+// The open and closed folder icons of the list's style.
+std::pair<QIcon, QIcon> folderIcons(const QWidget* list)
+{
+    const std::optional<std::pair<QIcon, QIcon>>& builtIn = builtInFolderIcons();
     QStyle* style = list->style();
     const QString styleName = style->name();
     if (builtIn
@@ -157,6 +163,11 @@ DirList::DirList(QWidget* parent)
     connect(m_watch, &FolderWatch::namesChanged, this, &DirList::mendNames);
     connect(m_watch, &FolderWatch::folderChanged, this,
         [this] { showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>())); });
+}
+
+void DirList::loadFolderIcons()
+{
+    builtInFolderIcons();
 }
 
 QByteArray DirList::Path() const

@@ -21,6 +21,10 @@ public:
 
     explicit DirList(QWidget* parent = nullptr);
 
+    // Loads the folder pictures that the first list shows, ahead of it (they
+    // need no font, so a window can load them while its fonts load).
+    static void loadFolderIcons();
+
     // Full path of the current directory; a root keeps its separator ("/"),
     // every other path has none at its end. Empty until the first setPath.
     QByteArray Path() const;

@@ -21,11 +21,16 @@ bool isDirectory(const QByteArray& path)
 } // namespace
 
 DriveList::DriveList(QWidget* parent)
+    : DriveList(readDriveEntries(), parent)
+{
+}
+
+DriveList::DriveList(const DriveEntries& drives, QWidget* parent)
     : QComboBox(parent)
 {
     connect(this, &QComboBox::activated, this,
         [this](int index) { emit driveChanged(itemData(index).toByteArray()); });
-    refreshDrives();
+    showDrives(drives);
     setDriveOf(workingDirectory());
 }
 
@@ -56,10 +61,8 @@ void DriveList::rememberDirectory(const QByteArray& path)
     m_directories.insert(mountPointOf(m_mountPoints, directory), directory);
 }
 
-void DriveList::refreshDrives()
+DriveEntries readDriveEntries()
 {
-    const QByteArray chosen = Drive();
-
     struct Volume {
         QByteArray mountPoint;
         QString label;
@@ -88,20 +91,34 @@ void DriveList::refreshDrives()
     std::sort(volumes.begin(), volumes.end(),
         [](const Volume& a, const Volume& b) { return a.mountPoint < b.mountPoint; });
 
-    clear();
-    m_mountPoints.clear();
+    DriveEntries drives;
     for (const Volume& volume : volumes) {
         const QString shown = displayName(volume.mountPoint);
         const QString text
             = volume.label.isEmpty() ? shown : shown + QStringLiteral("  [") + volume.label + u']';
-        addItem(text, volume.mountPoint);
-        m_mountPoints.append(volume.mountPoint);
+        drives.entries.append({ text, volume.mountPoint });
+        drives.mountPoints.append(volume.mountPoint);
     }
     // The user's own folder, a place to start from as a drive is; a pick of
     // it goes to that folder itself.
     const QByteArray home = cleanAbsolutePath(QFile::encodeName(QDir::homePath()));
-    if (!m_mountPoints.contains(home) && isDirectory(home))
-        addItem(displayName(home) + QStringLiteral("  (home)"), home);
+    if (!drives.mountPoints.contains(home) && isDirectory(home))
+        drives.entries.append({ displayName(home) + QStringLiteral("  (home)"), home });
+    return drives;
+}
+
+void DriveList::refreshDrives()
+{
+    showDrives(readDriveEntries());
+}
+
+void DriveList::showDrives(const DriveEntries& drives)
+{
+    const QByteArray chosen = Drive();
+    clear();
+    for (const auto& [text, path] : drives.entries)
+        addItem(text, path);
+    m_mountPoints = drives.mountPoints;
 
     int index = findData(chosen);
     if (index < 0)
