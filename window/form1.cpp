@@ -186,6 +186,8 @@ public:
 
 // Reads the system's font list on a thread of its own (the font database
 // may be used from any thread); none is started where threads cannot be.
+// The thread ends inside the constructor, before any control is made: every
+// handler of the window still runs on the one thread.
 std::jthread startFontList()
 {
     try {
