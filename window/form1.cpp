@@ -12,6 +12,8 @@
 #include "twips.h"
 #include "widgets/clickarea.h"
 #include "widgets/focusframe.h"
+#include "widgets/latin1validator.h"
+#include "widgets/panelpicture.h"
 #include "widgets/spinner.h"
 
 #include <QAccessible>
@@ -19,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QGraphicsEffect>
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -33,7 +34,6 @@
 #include <QScreen>
 #include <QStyleOption>
 #include <QTimer>
-#include <QValidator>
 
 #include <filesystem>
 #include <string>
@@ -150,40 +150,6 @@ QString titleText(const std::string& title)
     return text;
 }
 
-// The title box holds what Save can write: each character outside Latin-1
-// (a pair of surrogates is one character) turns into '?' as it is typed or
-// pasted, the cursor staying after what was entered.
-class Latin1Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int& pos) const override
-    {
-        QString latin1;
-        latin1.reserve(input.size());
-        int cursor = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (pos >= i)
-                cursor = static_cast<int>(latin1.size());
-            const QChar c = input.at(i);
-            if (c.unicode() <= 0xFF) {
-                latin1.append(c);
-                continue;
-            }
-            if (c.isHighSurrogate() && i + 1 < input.size() && input.at(i + 1).isLowSurrogate())
-                ++i;
-            latin1.append(u'?');
-        }
-        if (pos >= input.size())
-            cursor = static_cast<int>(latin1.size());
-        if (latin1 != input) {
-            input = latin1;
-            pos = cursor;
-        }
-        return Acceptable;
-    }
-};
-
 // Reads the system's font list on a thread of its own (the font database
 // may be used from any thread); none is started where threads cannot be.
 // The thread ends inside the constructor, before any control is made: every
@@ -221,14 +187,6 @@ QIcon iconPicture()
     return icon;
 }
 
-// The artwork at the top left; where the window is wider than the artwork
-// (no frame), the rest takes the colour of the artwork's right edge.
-void paintArtwork(QPainter& painter, const QRect& area, const QColor& beyondArtwork, const QPixmap& artwork)
-{
-    painter.fillRect(area, beyondArtwork);
-    painter.drawPixmap(0, 0, artwork);
-}
-
 template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
@@ -237,99 +195,6 @@ template <typename W> W* place(W* widget, const char* name, int left, int top, i
 }
 
 } // namespace
-
-// While the side bar slides only the window's edge moves, yet Qt repaints
-// every control on every step. This effect on the client area draws one
-// picture of it instead, for as long as nothing but the window system's
-// resizing, exposing and painting happens. Any other event (input, timers,
-// posted calls) may change what a control shows: it drops the picture before
-// the event is handled, and the controls paint themselves again. A new
-// picture is taken after a step without such events.
-class PanelPicture : public QGraphicsEffect {
-public:
-    PanelPicture(QWidget* client, const QPixmap& artwork, const QColor& beyondArtwork)
-        : QGraphicsEffect(client)
-        , m_client(client)
-        , m_artwork(artwork)
-        , m_beyondArtwork(beyondArtwork)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-    bool hasPicture() const { return isEnabled() && !m_picture.isNull(); }
-
-    // Called around each step: the picture is (re)taken after a step in
-    // which nothing dropped it.
-    void beginStep() { m_eventful = false; }
-    void endStep()
-    {
-        if (!m_eventful && m_picture.isNull())
-            takePicture();
-    }
-
-protected:
-    void draw(QPainter* painter) override
-    {
-        if (m_picture.isNull())
-            drawSource(painter);
-        else
-            painter->drawPixmap(0, 0, m_picture);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!isWindowSystemEvent(watched, event)) {
-            m_picture = QPixmap();
-            m_eventful = true;
-        }
-        return false;
-    }
-
-private:
-    // Painting, and the window system's resizing, moving and exposing of a
-    // window (this one or another); the same events for a control mean that
-    // it changed.
-    static bool isWindowSystemEvent(QObject* watched, QEvent* event)
-    {
-        switch (event->type()) {
-        case QEvent::Paint:
-            return true;
-        case QEvent::Resize:
-        case QEvent::Move:
-        case QEvent::UpdateRequest:
-        case QEvent::UpdateLater:
-        case QEvent::Expose:
-            if (watched->isWindowType())
-                return true;
-            return watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
-        default:
-            return false;
-        }
-    }
-
-    void takePicture();
-
-    QWidget* m_client;
-    QPixmap m_artwork;
-    QColor m_beyondArtwork;
-    QPixmap m_picture;
-    bool m_eventful = false;
-};
-
-void PanelPicture::takePicture()
-{
-    const qreal ratio = m_client->devicePixelRatioF();
-    QPixmap picture(m_client->size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&picture);
-        paintArtwork(painter, m_client->rect(), m_beyondArtwork, m_artwork);
-    }
-    m_eventful = false;
-    m_client->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    if (!m_eventful) // nothing changed on the way
-        m_picture = picture;
-}
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent)

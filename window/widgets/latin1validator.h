@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QValidator>
+
+// The title box holds what Save can write: each character outside Latin-1
+// (a pair of surrogates is one character) turns into '?' as it is typed or
+// pasted, the cursor staying after what was entered.
+class Latin1Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override;
+};
