@@ -58,6 +58,10 @@ constexpr int ClosedWidth = 5580;
 constexpr int OpenWidth = 11070;
 constexpr int SlideStep = 20;
 
+// How often, and how many times, the window looks for a window manager's frame after it shows.
+constexpr int FrameLookInterval = 50; // milliseconds
+constexpr int FrameLooks = 40;
+
 const QString FilterEntry = QStringLiteral("*.SP? - SPC FILES");
 const QString SongListFile = QStringLiteral("songs.txt");
 const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
@@ -469,13 +473,30 @@ void Form1::fitToFrame()
 
 // ---- Painting and events ----------------------------------------------------
 
+void Form1::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_frameLook.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    fitToFrame();
+    if (!m_awaitingFrame || ++m_frameLooks >= FrameLooks)
+        m_frameLook.stop();
+}
+
 bool Form1::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
     if (m_awaitingFrame) {
         switch (event->type()) {
         case QEvent::Show:
-            QTimer::singleShot(0, this, &Form1::fitToFrame);
+            // A window manager may put its frame around the window some
+            // time after it shows, without moving or resizing it: look for
+            // the frame for a little while.
+            if (!m_frameLook.isActive()) {
+                m_frameLooks = 0;
+                m_frameLook.start(FrameLookInterval, this);
+            }
             break;
         case QEvent::Move:
         case QEvent::Resize:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QColor>
 #include <QPixmap>
@@ -51,6 +52,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,5 +128,7 @@ private:
     // Whether the outer width and the centring still wait for the frame that
     // a window manager adds after the first show.
     bool m_awaitingFrame = true;
+    QBasicTimer m_frameLook;
+    int m_frameLooks = 0;
     bool m_songListFontShown = false;
 };
