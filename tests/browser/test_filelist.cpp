@@ -265,7 +265,7 @@ void TestFileList::choiceIsNeverDropped()
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(list, 1));
     QCOMPARE(list.FileName(), QByteArray("b.spc"));
-    QCOMPARE(selected.size(), 1); // a click on the chosen file, as without control
+    QCOMPARE(selected.size(), 1); // a click on the chosen file, as without Control
 }
 
 void TestFileList::keysMoveTheChoice_data()

@@ -51,7 +51,7 @@ void put(Bytes& bytes, std::size_t offset, std::string_view value);
 // bytes in hex, so that a failure on a 64 KB file stays readable.
 std::string firstDifference(const Bytes& actual, const Bytes& expected);
 
-// hex dump of a short byte string, for messages: "4B 0E".
+// Hex dump of a short byte string, for messages: "4B 0E".
 std::string hex(std::string_view bytes);
 
 // Entries of /proc/self/fd.

@@ -182,7 +182,7 @@ void FileList::keyPressEvent(QKeyEvent* event)
 QItemSelectionModel::SelectionFlags FileList::selectionCommand(
     const QModelIndex& index, const QEvent* event) const
 {
-    // control with a click or Space would take the choice back; a file stays
+    // Control with a click or Space would take the choice back; a file stays
     // chosen until another one is.
     const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
     if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))

@@ -19,7 +19,7 @@ public:
 
     // The directory listed; empty until the first setPath.
     QByteArray Path() const;
-    // same rule as DirList::setPath: the current path again does nothing; a
+    // Same rule as DirList::setPath: the current path again does nothing; a
     // directory that cannot be listed is refused and false returned.
     bool setPath(const QByteArray& path);
 
