@@ -94,9 +94,11 @@ int main(int argc, char* argv[])
     FileList list;
     list.resize(300, 400);
     list.setPattern(QString::fromUtf16(Pattern));
-    list.show();
+    list.winId(); // the native window, so that its mapping can be watched
     PaintWatch watch;
-    list.viewport()->installEventFilter(&watch);
+    watch.watch(&list);
+    list.viewport()->installEventFilter(&watch); // where the rows are painted
+    list.show();
     const qsizetype expected = floorCount(big); // also fills the kernel's caches for both
 
     std::vector<double> floor;
