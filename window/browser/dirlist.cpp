@@ -161,8 +161,7 @@ DirList::DirList(QWidget* parent)
     setTextElideMode(Qt::ElideRight);
     connect(this, &QListWidget::itemDoubleClicked, this, &DirList::openRow);
     connect(m_watch, &FolderWatch::namesChanged, this, &DirList::mendNames);
-    connect(m_watch, &FolderWatch::folderChanged, this,
-        [this] { showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>())); });
+    connect(m_watch, &FolderWatch::folderChanged, this, &DirList::relistSubdirectories);
 }
 
 void DirList::loadFolderIcons()
@@ -201,6 +200,11 @@ void DirList::refresh()
     if (m_path.isEmpty())
         return;
     m_watch->watch(m_path);
+    relistSubdirectories();
+}
+
+void DirList::relistSubdirectories()
+{
     showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>()));
 }
 
@@ -307,11 +311,6 @@ void DirList::showSubdirectories(const std::vector<ListedName>& subdirectories)
 
 void DirList::mendNames(const QList<QByteArray>& names)
 {
-    // A burst (a whole folder copied in) is cheaper to read again than to mend.
-    if (names.size() > 2000) {
-        showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>()));
-        return;
-    }
     const int level = m_firstSubdirectoryRow;
     for (const QByteArray& name : names) {
         const ListedName listed = listedName(name);

@@ -51,6 +51,7 @@ private:
     void openRow(QListWidgetItem* item);
     void showDirectory(const QByteArray& path, const std::vector<ListedName>& subdirectories);
     void showSubdirectories(const std::vector<ListedName>& subdirectories);
+    void relistSubdirectories();
     void mendNames(const QList<QByteArray>& names);
     QListWidgetItem* addRow(int row, const QByteArray& text, const QByteArray& rowPath, int level);
     void scrollToCurrent();

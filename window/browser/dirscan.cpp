@@ -26,37 +26,15 @@ EntryKind kindOfStat(int directoryFd, const char* name)
     return EntryKind::Other;
 }
 
-// The kind by the entry's type where readdir knows it; links and unknown
-// types are asked of stat through the directory's descriptor.
-EntryKind kindOf(int directoryFd, const char* name, unsigned char type)
-{
-    switch (type) {
-    case DT_DIR:
-        return EntryKind::Directory;
-    case DT_REG:
-        return EntryKind::RegularFile;
-    case DT_LNK:
-    case DT_UNKNOWN:
-        return kindOfStat(directoryFd, name);
-    default:
-        return EntryKind::Other;
-    }
-}
-
-// Calls take(directoryFd, entry) for every entry that is not hidden; false
-// when the directory cannot be opened or reading it fails part way.
+// Calls take(entry) for every entry that is not hidden; false when the
+// directory cannot be opened or reading it fails part way.
 template <typename Take> bool readEntries(const QByteArray& directory, Take take)
 {
     if (directory.isEmpty())
         return false;
-    const int fd = open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    DIR* dir = opendir(directory.constData());
+    if (!dir)
         return false;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return false;
-    }
     bool ok = true;
     for (;;) {
         errno = 0;
@@ -66,7 +44,7 @@ template <typename Take> bool readEntries(const QByteArray& directory, Take take
             break;
         }
         if (entry->d_name[0] != '.')
-            take(fd, entry);
+            take(entry);
     }
     closedir(dir);
     return ok;
@@ -97,6 +75,23 @@ private:
     const QByteArray& m_path;
     int m_fd = -1;
 };
+
+// The kind by the entry's type where readdir knows it; links and unknown
+// types are asked of stat through the directory's descriptor.
+EntryKind kindOf(LazyDirectory& directory, const char* name, unsigned char type)
+{
+    switch (type) {
+    case DT_DIR:
+        return EntryKind::Directory;
+    case DT_REG:
+        return EntryKind::RegularFile;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        return kindOfStat(directory.fd(), name);
+    default:
+        return EntryKind::Other;
+    }
+}
 
 const SharedDirectoryRead*& innermostShared()
 {
@@ -147,7 +142,7 @@ std::optional<DirectoryEntries> readDirectory(const QByteArray& directory)
         read.entries.reserve(std::size_t(room / 32));
     }
     clock_gettime(CLOCK_REALTIME, &read.readAt);
-    const bool ok = readEntries(directory, [&](int, const dirent* entry) {
+    const bool ok = readEntries(directory, [&](const dirent* entry) {
         const auto length = static_cast<int>(std::strlen(entry->d_name));
         read.entries.push_back({ read.names.size(), length, entry->d_type });
         read.names.append(entry->d_name, length + 1);
@@ -160,8 +155,9 @@ std::optional<DirectoryEntries> readDirectory(const QByteArray& directory)
 std::optional<std::vector<ListedName>> listSubdirectories(const QByteArray& directory)
 {
     std::vector<ListedName> names;
-    const bool ok = readEntries(directory, [&](int fd, const dirent* entry) {
-        if (kindOf(fd, entry->d_name, entry->d_type) == EntryKind::Directory)
+    LazyDirectory lazy(directory);
+    const bool ok = readEntries(directory, [&](const dirent* entry) {
+        if (kindOf(lazy, entry->d_name, entry->d_type) == EntryKind::Directory)
             names.push_back(listedName(QByteArray(entry->d_name)));
     });
     if (!ok)
@@ -176,9 +172,7 @@ std::vector<ListedName> subdirectoriesIn(const DirectoryEntries& read)
     LazyDirectory directory(read.directory);
     for (const DirectoryEntries::Entry& entry : read.entries) {
         const char* name = read.names.constData() + entry.offset;
-        if (entry.type == DT_DIR
-            || ((entry.type == DT_LNK || entry.type == DT_UNKNOWN)
-                && kindOfStat(directory.fd(), name) == EntryKind::Directory))
+        if (kindOf(directory, name, entry.type) == EntryKind::Directory)
             names.push_back(listedName(QByteArray(name, entry.length)));
     }
     sortListedNames(names);
@@ -188,10 +182,11 @@ std::vector<ListedName> subdirectoriesIn(const DirectoryEntries& read)
 std::optional<std::vector<ListedName>> listMatchingFiles(const QByteArray& directory, QStringView pattern)
 {
     std::vector<ListedName> names;
-    const bool ok = readEntries(directory, [&](int fd, const dirent* entry) {
+    LazyDirectory lazy(directory);
+    const bool ok = readEntries(directory, [&](const dirent* entry) {
         const QByteArrayView name(entry->d_name);
         if (matchesFilePattern(name, pattern)
-            && kindOf(fd, entry->d_name, entry->d_type) == EntryKind::RegularFile)
+            && kindOf(lazy, entry->d_name, entry->d_type) == EntryKind::RegularFile)
             names.push_back(listedName(name.toByteArray()));
     });
     if (!ok)
@@ -208,9 +203,7 @@ std::vector<ListedName> matchingFilesIn(const DirectoryEntries& read, QStringVie
         const QByteArrayView name(read.names.constData() + entry.offset, entry.length);
         if (!matchesFilePattern(name, pattern))
             continue;
-        if (entry.type == DT_REG
-            || ((entry.type == DT_LNK || entry.type == DT_UNKNOWN)
-                && kindOfStat(directory.fd(), name.data()) == EntryKind::RegularFile))
+        if (kindOf(directory, name.data(), entry.type) == EntryKind::RegularFile)
             names.push_back(listedName(name.toByteArray()));
     }
     sortListedNames(names);

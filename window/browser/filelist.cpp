@@ -15,10 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-// More changed names than this at once (a copy of a whole folder) are cheaper
-// to take in by listing the directory again than row by row.
-constexpr qsizetype MendLimit = 2000;
-
 // A change made close to a reading may leave the folder's modification time
 // as it was: file systems that keep parts of a second take the time from the
 // kernel's clock tick (at most 10 ms), the others keep whole seconds, two on FAT.
@@ -140,10 +136,6 @@ void FileList::relist()
 
 void FileList::mendNames(const QList<QByteArray>& changed)
 {
-    if (changed.size() > MendLimit) {
-        relist();
-        return;
-    }
     QList<QByteArray> names = changed;
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());

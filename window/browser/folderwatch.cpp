@@ -28,6 +28,9 @@ constexpr uint32_t AboveEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // more, and a process whose working directory it is (this one, started
 // there) still holds it.
 constexpr uint32_t ParentEvents = AboveEvents | IN_DELETE | IN_MOVED_FROM;
+// More changed names than this at once (a copy of a whole folder) are cheaper
+// for a list to take in by listing the folder again than row by row.
+constexpr qsizetype MendLimit = 2000;
 constexpr uint32_t SelfGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 bool isDirectory(const QByteArray& path, struct stat& st)
@@ -176,6 +179,8 @@ void FolderWatch::readEvents()
             }
         }
     }
+    if (names.size() > MendLimit)
+        missed = true;
     if (lookAgain || missed) {
         if (follow() || missed) {
             emit folderChanged();

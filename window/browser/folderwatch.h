@@ -33,7 +33,8 @@ signals:
     // Entries with these names may have come, gone or changed.
     void namesChanged(const QList<QByteArray>& names);
     // The folder is another one now (gone, back, remounted), or changes were
-    // missed because too many came at once: list it again in full.
+    // missed or came too many at once (a whole folder copied in): list it
+    // again in full.
     void folderChanged();
 
 private:

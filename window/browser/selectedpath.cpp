@@ -1,8 +1,8 @@
 #include "selectedpath.h"
 
+#include "dirscan.h"
+
 QByteArray joinSelectedPath(const QByteArray& directory, const QByteArray& fileName)
 {
-    if (directory.endsWith('/'))
-        return directory + fileName;
-    return directory + '/' + fileName;
+    return childPath(directory, fileName);
 }
