@@ -464,7 +464,8 @@ void Form1::centre()
 // the frame is known. Without a frame nothing changes.
 void Form1::fitToFrame()
 {
-    if (!m_awaitingFrame || m_sliding || Check4->isChecked() || !isVisible() || frameGeometry() == geometry())
+    // A slide ends the wait (Check4_Click), so the width here is always the closed one.
+    if (!m_awaitingFrame || !isVisible() || frameGeometry() == geometry())
         return;
     m_awaitingFrame = false;
     setOuterWidth(ClosedWidth);
