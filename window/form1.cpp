@@ -233,15 +233,33 @@ Form1::Form1(QWidget* parent)
     setFixedSize(twips::toPixels(DesignedWidth), twips::toPixels(DesignedHeight));
     move(twips::toPixels(DesignedLeft), twips::toPixels(DesignedTop));
     winId();
+    // The window's pointer is read from the pointer theme now, beside the
+    // font list, rather than when the window first shows.
+    setCursor(Qt::ArrowCursor);
+    // The client area and the browser lists need no font to be built; they
+    // take the window's font as it is set.
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setGeometry(twips::toPixels(0, 0, DesignedWidth, DesignedHeight));
+    createBrowserLists();
     if (fontList.joinable())
         fontList.join();
     setFont(windowFont());
 
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("client"));
-    m_client->setGeometry(twips::toPixels(0, 0, DesignedWidth, DesignedHeight));
+    // A line edit lays out its text in the application's font before it
+    // takes the window's: while the controls are made the application's font
+    // is the window's, so that no font is loaded for that first layout alone.
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(font());
     createControls(drives);
+    QApplication::setFont(applicationFont);
     startUp();
+}
+
+void Form1::createBrowserLists()
+{
+    file1 = place(new FileList(m_client), "file1", 120, 120, 2775, 1590);
+    Dir1 = place(new DirList(m_client), "Dir1", 3000, 120, 2295, 1605);
 }
 
 void Form1::createControls(const DriveEntries& drives)
@@ -267,8 +285,6 @@ void Form1::createControls(const DriveEntries& drives)
         return box;
     };
 
-    file1 = place(new FileList(m_client), "file1", 120, 120, 2775, 1590);
-    Dir1 = place(new DirList(m_client), "Dir1", 3000, 120, 2295, 1605);
     Combo1 = place(new QComboBox(m_client), "Combo1", 120, 1800, 2775, 315);
     Combo1->setEditable(false);
     Drive1 = place(new DriveList(drives, m_client), "Drive1", 3000, 1800, 2295, 315);
@@ -513,9 +529,10 @@ bool Form1::event(QEvent* event)
 void Form1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    QRegion area = event->region();
     if (m_panelPicture && m_panelPicture->hasPicture()) // the picture covers the client area
-        painter.setClipRegion(event->region() - m_client->geometry());
-    paintArtwork(painter, rect(), m_beyondArtwork, m_background);
+        area -= m_client->geometry();
+    paintArtwork(painter, area, m_beyondArtwork, m_background);
 }
 
 void Form1::resizeEvent(QResizeEvent* event)

@@ -58,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createBrowserLists();
     void createControls(const DriveEntries& drives);
     void fitFixedTexts();
     void fitToFrame();

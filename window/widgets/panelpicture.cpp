@@ -6,10 +6,20 @@
 
 // The artwork at the top left; where the window is wider than the artwork
 // (no frame), the rest takes the colour of the artwork's right edge.
-void paintArtwork(QPainter& painter, const QRect& area, const QColor& beyondArtwork, const QPixmap& artwork)
+// Each rectangle of the area is painted under a clip of its own: under the
+// many-rectangled clip that the controls leave, Qt blends line by line and
+// hands the lines to a pool of threads, which the first paint had to start.
+void paintArtwork(QPainter& painter, const QRegion& area, const QColor& beyondArtwork, const QPixmap& artwork)
 {
-    painter.fillRect(area, beyondArtwork);
-    painter.drawPixmap(0, 0, artwork);
+    painter.save();
+    for (const QRect& part : area) {
+        painter.setClipRect(part);
+        if (const QRect shown = part & artwork.rect(); !shown.isEmpty())
+            painter.drawPixmap(shown.topLeft(), artwork, shown);
+        for (const QRect& beyond : QRegion(part) - artwork.rect())
+            painter.fillRect(beyond, beyondArtwork);
+    }
+    painter.restore();
 }
 
 namespace {

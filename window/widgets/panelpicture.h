@@ -3,13 +3,15 @@
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QPixmap>
+#include <QRegion>
 
 class QPainter;
 class QWidget;
 
 // The artwork at the top left; where the window is wider than the artwork
 // (no frame), the rest takes the colour of the artwork's right edge.
-void paintArtwork(QPainter& painter, const QRect& area, const QColor& beyondArtwork, const QPixmap& artwork);
+void paintArtwork(
+    QPainter& painter, const QRegion& area, const QColor& beyondArtwork, const QPixmap& artwork);
 
 // While the side bar slides only the window's edge moves, yet Qt repaints
 // every control on every step. This effect on the client area draws one
