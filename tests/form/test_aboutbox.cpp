@@ -20,6 +20,7 @@ private slots:
     void logoShowsTheAboutBox();
     void aboutBoxHasOkOnlyAndNoIcon();
     void logoShowsThatItCanBeClicked();
+    void windowLeavesTheApplicationFont();
 
 private:
     std::unique_ptr<StartDirectory> m_dir;
@@ -97,6 +98,18 @@ void TestAboutBox::logoShowsThatItCanBeClicked()
     auto* logo = control<QWidget>(form, "Image1");
     QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(logo->toolTip(), QStringLiteral("About Verrowin"));
+}
+
+// The About box and the tooltips are in the application's font: building the
+// window, which borrows it for a while, leaves it as it was.
+void TestAboutBox::windowLeavesTheApplicationFont()
+{
+    const QFont before = QApplication::font();
+    const QFont tips = QApplication::font("QTipLabel");
+    Form1 form;
+    QCOMPARE(QApplication::font(), before);
+    QCOMPARE(QApplication::font("QTipLabel"), tips);
+    QVERIFY(form.font() != before);
 }
 
 QTEST_MAIN(TestAboutBox)
