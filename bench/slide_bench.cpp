@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +85,24 @@ double timePlainLoop(Plain& plain)
     return ms;
 }
 
+// Waits until both windows are on the screen and a window manager, if there
+// is one, has framed and placed them: a round timed before that measures the
+// manager's first handling of the windows, not the slide.
+void settle(std::initializer_list<QWidget*> windows)
+{
+    const auto exposed = [&] {
+        return std::all_of(windows.begin(), windows.end(),
+            [](QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!exposed() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop quiet; // the manager's late answers: frame, place, focus
+    QTimer::singleShot(500, &quiet, &QEventLoop::quit);
+    quiet.exec();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -100,7 +121,11 @@ int main(int argc, char* argv[])
     form.show();
     Plain plain;
     plain.show();
-    QCoreApplication::processEvents();
+    settle({ &form, &plain });
+    // A first round of each, not counted, loads what a slide needs the first
+    // time (the panel's picture, the song list's font and layout).
+    timePlainLoop(plain);
+    timeOpening(form);
 
     std::vector<double> formMs, plainMs;
     for (int i = 0; i < rounds; ++i) {
