@@ -92,7 +92,8 @@ DriveEntries Volumes::read(int milliseconds)
     }
     mounts.removeIf([&](const MountEntry& m) {
         return !isUserVolume(m.fileSystemType, m.mountPoint)
-            || (m.mountPoint != "/" && subtrees.contains(m.mountPoint)); // one folder (or file) shown again elsewhere
+            || (m.mountPoint != "/"
+                && subtrees.contains(m.mountPoint)); // one folder (or file) shown again elsewhere
     });
     const QByteArray home = homeFolder();
     for (const MountEntry& mount : std::as_const(mounts))
