@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOption>
-#include <QTimer>
 
 #include <filesystem>
 #include <thread>
@@ -86,6 +85,8 @@ template <typename W> W* place(W* widget, const char* name, int left, int top, i
 }
 
 } // namespace
+
+// ---- Building the window ----------------------------------------------------
 
 // Start-up is quick because its slow steps overlap: the system's font list,
 // the longest, is read on a thread of its own while the parts of the window
