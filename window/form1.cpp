@@ -33,7 +33,6 @@
 #include <QScreen>
 #include <QStyleOption>
 
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -61,12 +60,6 @@ constexpr int FrameLooks = 40;
 const QString FilterEntry = QStringLiteral("*.SP? - SPC FILES");
 const QString SongListFile = QStringLiteral("songs.txt");
 const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
-
-// The path exactly as the file system holds it, whatever its bytes.
-std::filesystem::path toFsPath(const QByteArray& path)
-{
-    return std::filesystem::path(path.toStdString());
-}
 
 // The first list view starts the accessibility bridge, which waits for the
 // session bus: started first, the wait overlaps the font list.
@@ -492,7 +485,7 @@ void Form1::Drive1_Change(const QByteArray& drive)
 void Form1::Dir1_Change()
 {
     Drive1->rememberDirectory(Dir1->Path());
-    file1->setPath(Dir1->Path());
+    file1->setPath(Dir1->Path(), Dir1->reading()); // the directory list's reading holds the files too
 }
 
 // The user opened the current directory again: both lists read the disk again.
@@ -509,21 +502,28 @@ void Form1::File1_PathChange()
 void Form1::Combo1_Click()
 {
     file1->setPattern(Combo1->currentText().left(5));
+    Dir1->setFilePattern(file1->Pattern()); // one reading of a folder for both lists
 }
 
 // ---- Tag editor panel ---------------------------------------------------------
 
 void Form1::File1_Click()
 {
-    const TagReading reading = ReadTag(toFsPath(SelectedPath()), TitlePos);
-    if (!reading.VersionLabel.empty())
-        Label4->setText(QString::fromStdString(reading.VersionLabel));
-    TitlePos = reading.TitlePos;
-    Text1->setText(titleText(reading.Title));
-    Text7->setText(QString::number(reading.Seconds / 60));
-    Text8->setText(QString::number(reading.Seconds % 60));
-    VScroll1->setValue(-Text7->text().toInt());
-    VScroll2->setValue(-Text8->text().toInt());
+    // The reading comes within this handler where the disk answers; one that
+    // comes later, after another file was chosen or a Save, is dropped.
+    const std::uint64_t reading = ++m_tagReading;
+    m_tags->read(SelectedPath(), TitlePos, [this, reading](const TagReading& tag) {
+        if (reading != m_tagReading)
+            return;
+        if (!tag.VersionLabel.empty())
+            Label4->setText(QString::fromStdString(tag.VersionLabel));
+        TitlePos = tag.TitlePos;
+        Text1->setText(titleText(tag.Title));
+        Text7->setText(QString::number(tag.Seconds / 60));
+        Text8->setText(QString::number(tag.Seconds % 60));
+        VScroll1->setValue(-Text7->text().toInt());
+        VScroll2->setValue(-Text8->text().toInt());
+    });
 }
 
 void Form1::VScroll1_Change()
@@ -540,7 +540,10 @@ void Form1::VScroll2_Change()
 
 void Form1::Command3_Click()
 {
-    WriteTag(toFsPath(SelectedPath()), SongLength, Check1->isChecked(), TitlePos, titleBytes(Text1->text()));
+    // Written in order behind whatever waits on the file's volume; the panel
+    // shows what was saved, so a reading still on its way is not shown.
+    ++m_tagReading;
+    m_tags->write(SelectedPath(), SongLength, Check1->isChecked(), TitlePos, titleBytes(Text1->text()));
 }
 
 // ---- Player launch ------------------------------------------------------------

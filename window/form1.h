@@ -1,6 +1,7 @@
 #pragma once
 
 #include "artwork.h"
+#include "disk/tagaccess.h"
 
 #include <QBasicTimer>
 #include <QByteArray>
@@ -146,6 +147,9 @@ private:
 
     std::int16_t SongLength = 0; // seconds
     std::uint8_t TitlePos = 0; // counted from 1; 0 = no title field known
+
+    TagAccess* m_tags = new TagAccess(this); // reads and writes the tags off the window's thread
+    std::uint64_t m_tagReading = 0; // counts the readings asked for; only the last one is shown
 
     bool m_sliding = false;
     // Whether the outer width and the centring still wait for the frame that

@@ -98,11 +98,19 @@ void FileList::showReading(const std::shared_ptr<FolderRead>& read, bool checkLa
     scrollToTop();
     if (!checkLater)
         return;
-    m_lane->post<bool>([reading = read->reading()] { return mayHaveChangedSince(reading); },
-        [this, path = m_path](bool& changed) {
-            if (changed && path == m_path)
-                relist();
+    // A reading made before the watch was in place is made again where the
+    // folder may have changed since.
+    m_lane->post<std::optional<FolderReading>>(
+        [reading = read->reading(), pattern = m_pattern]() -> std::optional<FolderReading> {
+            if (!mayHaveChangedSince(reading))
+                return std::nullopt;
+            return readFolder(reading.directory, false, pattern);
+        },
+        [this, path = m_path, pattern = m_pattern](std::optional<FolderReading>& reading) {
+            if (reading)
+                takeListing(path, pattern, *reading);
         });
+    m_lane->wait();
 }
 
 QString FileList::Pattern() const
@@ -139,24 +147,28 @@ void FileList::relist()
     // on it until it is given a new path, and shows it again when it is back.
     m_lane->post<FolderReading>(
         [path = m_path, pattern = m_pattern] { return readFolder(path, false, pattern); },
-        [this, path = m_path, pattern = m_pattern](FolderReading& reading) {
-            if (path != m_path || pattern != m_pattern)
-                return;
-            const QByteArray selected = FileName();
-            const int scrolled = verticalScrollBar()->value();
-            if (m_reading) {
-                m_reading.reset(); // this reading stands for the one under way
-                viewport()->update();
-            }
-            if (reading.listed)
-                m_listedPath = m_path;
-            m_model->setNames(std::move(reading.files));
-            if (!selected.isEmpty()) {
-                if (const int row = m_model->rowOf(selected); row >= 0)
-                    setCurrentIndex(m_model->index(row));
-            }
-            verticalScrollBar()->setValue(scrolled);
-        });
+        [this, path = m_path, pattern = m_pattern](
+            FolderReading& reading) { takeListing(path, pattern, reading); });
+}
+
+void FileList::takeListing(const QByteArray& path, const QString& pattern, FolderReading& reading)
+{
+    if (path != m_path || pattern != m_pattern)
+        return;
+    const QByteArray selected = FileName();
+    const int scrolled = verticalScrollBar()->value();
+    if (m_reading) {
+        m_reading.reset(); // this reading stands for the one under way
+        viewport()->update();
+    }
+    if (reading.listed)
+        m_listedPath = m_path;
+    m_model->setNames(std::move(reading.files));
+    if (!selected.isEmpty()) {
+        if (const int row = m_model->rowOf(selected); row >= 0)
+            setCurrentIndex(m_model->index(row));
+    }
+    verticalScrollBar()->setValue(scrolled);
 }
 
 void FileList::mendNames(const QList<QByteArray>& changed)

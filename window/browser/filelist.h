@@ -11,6 +11,7 @@ class DiskLane;
 class FileListModel;
 class FolderRead;
 class FolderWatch;
+struct FolderReading;
 
 // The file list: the regular, non-hidden files of its directory whose names
 // match its pattern (see matchesFilePattern), sorted without regard to case.
@@ -72,6 +73,8 @@ protected:
 private:
     void showReading(const std::shared_ptr<FolderRead>& reading, bool checkLater);
     void relist();
+    // Shows a new listing of path with pattern, if the list still stands there.
+    void takeListing(const QByteArray& path, const QString& pattern, FolderReading& reading);
     void mendNames(const QList<QByteArray>& names);
 
     FileListModel* m_model;

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/fsuid.h>
+
 namespace {
 const QEvent::Type DeliveryEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -100,6 +102,19 @@ DiskLane::~DiskLane()
 
 void DiskLane::post(Work work)
 {
+    // The call acts for the thread that asks: it runs with that thread's
+    // file-system identity (on Linux a thread's own, which a caller may have
+    // changed to act as another user).
+    const auto user = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
+    const auto group = static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1)));
+    work = [work = std::move(work), user, group]() mutable {
+        const auto groupBefore = static_cast<gid_t>(setfsgid(group));
+        const auto userBefore = static_cast<uid_t>(setfsuid(user));
+        auto delivery = work();
+        setfsuid(userBefore);
+        setfsgid(groupBefore);
+        return delivery;
+    };
     const std::shared_ptr<Queue> queue = m_queue;
     std::unique_lock lock(queue->mutex);
     queue->todo.push_back(std::move(work));

@@ -28,6 +28,7 @@ TagAccess::~TagAccess()
     // The window closes: a Save that still waits on a disk that does not
     // answer is given a last short while, then left; the program does not
     // stay behind a closed window for it.
+    m_closing = true;
     finishWrites(ClosingWait);
 }
 
@@ -48,7 +49,10 @@ void TagAccess::read(
 {
     DiskLane* lane = laneFor(path);
     lane->post<TagReading>([path, titlePos] { return ReadTag(toFsPath(path), titlePos); },
-        [done = std::move(done)](TagReading& reading) { done(reading); });
+        [this, done = std::move(done)](TagReading& reading) {
+            if (!m_closing)
+                done(reading);
+        });
     lane->wait();
 }
 

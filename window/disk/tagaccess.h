@@ -44,4 +44,5 @@ private:
 
     QHash<QByteArray, DiskLane*> m_lanes; // mount point -> its lane
     int m_pendingWrites = 0;
+    bool m_closing = false; // no reading is handed on once the window goes
 };
