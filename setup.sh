@@ -18,12 +18,14 @@ VERROWIN_BUILD_PACKAGES=(
 # The tests on top: GoogleTest for the tag tests, an X server and a window
 # manager for the real window, the validators of the desktop files, and for
 # the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries) and
-# lintian.
+# lintian; for the disk that stops answering a FUSE mirror (bindfs, on fuse3)
+# and unshare (util-linux) for a private mount namespace.
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
     xvfb python3-xlib openbox
     desktop-file-utils appstream
     dpkg-dev file lintian
+    bindfs fuse3 util-linux
 )
 
 # The build folder of a preset, as CMakePresets.json names it.

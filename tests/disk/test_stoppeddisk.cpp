@@ -8,10 +8,13 @@
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "disk/tagaccess.h"
+#include "form1.h"
 #include "stoppeddisk.h"
 #include "tag.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +88,8 @@ private slots:
     void lateAnswerForAFolderLeftIsDropped();
     void mountsAndLinksChangingWhileTheDiskIsStopped();
     void savesWaitForTheDiskInTheirOrder();
+    void windowStartsAndBrowsesWhileTheDiskIsStopped();
+    void panelAndSavesKeepTheirFiles();
 
 private:
     // A folder below the test's own, or an entry in it.
@@ -278,6 +283,105 @@ void TestStoppedDisk::savesWaitForTheDiskInTheirOrder()
     QCOMPARE(savedOne.mid(176), one.mid(176));
     // The reading made after the Saves read what they wrote.
     QCOMPARE(lateReading->Seconds, 200);
+}
+
+namespace {
+// Clicks the row of view that shows name; false where there is none.
+bool clickRow(QAbstractItemView* view, const QString& name)
+{
+    const auto found
+        = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found.first()).center());
+    return true;
+}
+
+// The window, started in a folder, until the test ends.
+struct WindowIn {
+    explicit WindowIn(const QString& folder)
+        : previous(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+        form = std::make_unique<Form1>();
+        form->show();
+    }
+    ~WindowIn()
+    {
+        form.reset();
+        QDir::setCurrent(previous);
+    }
+    template <typename T> T* control(const char* name) const
+    {
+        return form->findChild<T*>(QLatin1String(name));
+    }
+    QString previous;
+    std::unique_ptr<Form1> form;
+};
+} // namespace
+
+void TestStoppedDisk::windowStartsAndBrowsesWhileTheDiskIsStopped()
+{
+    m_disk->stop();
+    WindowIn window(here());
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    QVERIFY(!froze());
+    auto* dir1 = window.control<DirList>("Dir1");
+    auto* file1 = window.control<FileList>("file1");
+    QCOMPARE(rows(*file1), QStringList { QStringLiteral("b.spc") });
+
+    // Opening a folder of the stopped disk: both lists stand on it, as being read.
+    QVERIFY(dir1->setPath(bytes(mnt("folder"))));
+    QVERIFY(!froze());
+    QCOMPARE(file1->Path(), bytes(mnt("folder")));
+    QVERIFY(dir1->isReading() && file1->isReading());
+    QTest::qWait(200);
+    QVERIFY(!froze());
+
+    m_disk->answer();
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*file1), QStringList { QStringLiteral("a.spc") }, Answered);
+    QTRY_COMPARE_WITH_TIMEOUT(subdirectoryRows(*dir1), QStringList { QStringLiteral("sub") }, Answered);
+}
+
+void TestStoppedDisk::panelAndSavesKeepTheirFiles()
+{
+    QVERIFY(makeTune(here("here.spc")));
+    WindowIn window(here());
+    QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+    auto* dir1 = window.control<DirList>("Dir1");
+    auto* file1 = window.control<FileList>("file1");
+    auto* title = window.control<QLineEdit>("Text1");
+    auto* save = window.control<QPushButton>("Command3");
+    QVERIFY(dir1->setPath(bytes(mnt())));
+    QCOMPARE(rows(*file1), (QStringList { QStringLiteral("one.spc"), QStringLiteral("two.spc") }));
+    QVERIFY(clickRow(file1, QStringLiteral("one.spc")));
+    QCOMPARE(title->text(), QStringLiteral("Tune"));
+
+    // Two Saves into one file, one into another, while the disk is stopped.
+    m_disk->stop();
+    title->setText(QStringLiteral("First"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    title->setText(QStringLiteral("Second"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(clickRow(file1, QStringLiteral("two.spc"))); // its reading waits behind the Saves
+    QCOMPARE(title->text(), QStringLiteral("Second"));
+    title->setText(QStringLiteral("Other"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    // A reading asked for, and then another file chosen on a healthy disk.
+    QVERIFY(clickRow(file1, QStringLiteral("one.spc")));
+    QVERIFY(dir1->setPath(bytes(here())));
+    QVERIFY(clickRow(file1, QStringLiteral("here.spc")));
+    QCOMPARE(title->text(), QStringLiteral("Tune"));
+    title->setText(QStringLiteral("Shown"));
+    QVERIFY(!froze());
+    QCOMPARE(fileBytes(src("one.spc")).mid(78, 20), QByteArray("Tune").leftJustified(20, '\0'));
+
+    m_disk->answer();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        fieldsOf(fileBytes(src("two.spc"))).mid(4), savedFields(0, false, "Other").mid(4), Answered);
+    QCOMPARE(fieldsOf(fileBytes(src("one.spc"))).mid(4), savedFields(0, false, "Second").mid(4));
+    QTest::qWait(200);
+    QCOMPARE(title->text(), QStringLiteral("Shown")); // the late reading of one.spc was not shown
 }
 
 int main(int argc, char* argv[])
