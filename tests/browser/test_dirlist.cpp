@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -13,14 +15,18 @@ QStringList rowTexts(const DirList& list)
 {
     QStringList texts;
     for (int row = 0; row < list.count(); ++row)
-        texts.append(list.item(row)->text());
+        texts.append(list.model()->index(row, 0).data().toString());
     return texts;
 }
 
-QListWidgetItem* rowNamed(const DirList& list, const QString& text)
+// The last row that shows text, if there is one.
+std::optional<QModelIndex> rowNamed(const DirList& list, const QString& text)
 {
-    const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.last();
+    const QModelIndexList found
+        = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.last();
 }
 
 bool canOpenDirectory(const QString& path)
@@ -79,9 +85,9 @@ void TestDirList::cleanup()
 
 void TestDirList::openRowByDoubleClick(DirList& list, const QString& text)
 {
-    QListWidgetItem* item = rowNamed(list, text);
+    const std::optional<QModelIndex> item = rowNamed(list, text);
     QVERIFY2(item, qPrintable(text));
-    const QRect rect = list.visualItemRect(item);
+    const QRect rect = list.visualRect(*item);
     doubleClick(list.viewport(), rect.center());
 }
 
@@ -99,8 +105,8 @@ void TestDirList::listsAncestorsThenSubdirectories()
         QStringLiteral("link") };
     QCOMPARE(rowTexts(list), expected);
     QCOMPARE(list.currentRow(), current);
-    QVERIFY(list.item(current)->isSelected());
-    QCOMPARE(list.selectedItems().size(), 1);
+    QVERIFY(list.selectionModel()->isSelected(list.model()->index(current, 0)));
+    QCOMPARE(list.selectionModel()->selectedIndexes().size(), 1);
 }
 
 void TestDirList::opensARow_data()
@@ -124,7 +130,7 @@ void TestDirList::opensARow()
     if (key == 0) {
         openRowByDoubleClick(list, QStringLiteral("Beta"));
     } else {
-        list.setCurrentItem(rowNamed(list, QStringLiteral("Beta")));
+        list.setCurrentIndex(*rowNamed(list, QStringLiteral("Beta")));
         QTest::keyClick(&list, Qt::Key(key), modifiers);
     }
 
@@ -132,7 +138,7 @@ void TestDirList::opensARow()
     QCOMPARE(list.Path(), bytes(beta));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toByteArray(), bytes(beta));
-    QCOMPARE(list.currentItem()->text(), QStringLiteral("Beta"));
+    QCOMPARE(list.currentIndex().data().toString(), QStringLiteral("Beta"));
 }
 
 void TestDirList::opensAnAncestor()
@@ -234,7 +240,7 @@ void TestDirList::rootKeepsItsSeparator()
     QVERIFY(list.setPath(bytes(m_root)));
     QVERIFY(list.setPath(bytes(QStringLiteral("//"))));
     QCOMPARE(list.Path(), QByteArray("/"));
-    QCOMPARE(list.item(0)->text(), QStringLiteral("/"));
+    QCOMPARE(list.model()->index(0, 0).data().toString(), QStringLiteral("/"));
     QCOMPARE(list.currentRow(), 0);
 
     // A subdirectory of the root is "/name", not "//name".

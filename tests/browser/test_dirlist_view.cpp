@@ -9,21 +9,32 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 #include <QToolTip>
 
 namespace {
-
-QListWidgetItem* rowNamed(const DirList& list, const QString& text)
+QImage iconOf(const QModelIndex& row)
 {
-    const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.last();
+    return qvariant_cast<QIcon>(row.data(Qt::DecorationRole)).pixmap(16).toImage();
+}
+
+
+// The last row that shows text, if there is one.
+std::optional<QModelIndex> rowNamed(const DirList& list, const QString& text)
+{
+    const QModelIndexList found
+        = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.last();
 }
 
 // Sends the tooltip request the mouse would send over a row.
-QString tooltipOver(DirList& list, QListWidgetItem* item)
+QString tooltipOver(DirList& list, const std::optional<QModelIndex>& item)
 {
     QToolTip::hideText();
-    const QPoint at = list.visualItemRect(item).center();
+    const QPoint at = list.visualRect(*item).center();
     QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
     QApplication::sendEvent(list.viewport(), &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -104,9 +115,9 @@ void TestDirListView::pathAndSubdirectoriesHaveTheirOwnIcons()
     makePath({ QStringLiteral("here"), QStringLiteral("below") });
     makeList(true);
     QVERIFY(m_list->setPath(bytes(QDir(m_tree->path()).filePath(QStringLiteral("here")))));
-    const QImage open = rowNamed(*m_list, QStringLiteral("here"))->icon().pixmap(16).toImage();
-    const QImage upper = m_list->item(0)->icon().pixmap(16).toImage();
-    const QImage closed = rowNamed(*m_list, QStringLiteral("below"))->icon().pixmap(16).toImage();
+    const QImage open = iconOf(*rowNamed(*m_list, QStringLiteral("here")));
+    const QImage upper = iconOf(m_list->model()->index(0, 0));
+    const QImage closed = iconOf(*rowNamed(*m_list, QStringLiteral("below")));
     QCOMPARE(differentPixels(open, upper), 0); // the whole path alike
     QVERIFY2(differentPixels(open, closed) >= 16,
         qPrintable(QStringLiteral("%1 pixels differ").arg(differentPixels(open, closed))));
@@ -138,21 +149,21 @@ void TestDirListView::currentDirectoryStandsAtTheTop()
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    QListWidgetItem* row = m_list->currentItem();
-    QCOMPARE(row->text(), QStringLiteral("current"));
+    const QModelIndex row = m_list->currentIndex();
+    QCOMPARE(row.data().toString(), QStringLiteral("current"));
     const QRect view = m_list->viewport()->rect();
-    const auto inView = [&](QListWidgetItem* item) {
-        const QRect shown = m_list->visualItemRect(item);
+    const auto inView = [&](const std::optional<QModelIndex>& item) {
+        const QRect shown = m_list->visualRect(*item);
         return shown.top() >= view.top() && shown.bottom() <= view.bottom();
     };
     QVERIFY(inView(row));
     if (subdirectories > 3) {
-        QCOMPARE(m_list->visualItemRect(row).top(), 0);
+        QCOMPARE(m_list->visualRect(row).top(), 0);
         QVERIFY(inView(rowNamed(*m_list, QStringLiteral("sub00"))));
     } else {
         // All that is below fits: the list ends at its last row, with the path above.
         QCOMPARE(m_list->verticalScrollBar()->value(), m_list->verticalScrollBar()->maximum());
-        QVERIFY(inView(m_list->item(m_list->count() - 1)));
+        QVERIFY(inView(m_list->model()->index(m_list->count() - 1, 0)));
     }
 
     // The same after opening a directory with the keyboard.
@@ -161,10 +172,10 @@ void TestDirListView::currentDirectoryStandsAtTheTop()
         for (int i = 0; i < 6; ++i)
             makeDir(QDir(next).filePath(QStringLiteral("deeper%1").arg(i)));
         m_list->setFocus();
-        m_list->setCurrentItem(rowNamed(*m_list, QStringLiteral("sub00")));
+        m_list->setCurrentIndex(*rowNamed(*m_list, QStringLiteral("sub00")));
         QTest::keyClick(m_list, Qt::Key_Return);
         QCOMPARE(m_list->Path(), bytes(next));
-        QCOMPARE(m_list->visualItemRect(m_list->currentItem()).top(), 0);
+        QCOMPARE(m_list->visualRect(m_list->currentIndex()).top(), 0);
     }
 }
 
@@ -179,8 +190,8 @@ void TestDirListView::longNameIsCutAndShownAsTooltip()
 
     QCOMPARE(m_list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(m_list->horizontalScrollBar()->maximum(), 0); // nothing to scroll to sideways
-    QListWidgetItem* cut = rowNamed(*m_list, longName);
-    QVERIFY(m_list->visualItemRect(cut).width() <= m_list->viewport()->width());
+    const std::optional<QModelIndex> cut = rowNamed(*m_list, longName);
+    QVERIFY(m_list->visualRect(*cut).width() <= m_list->viewport()->width());
     QCOMPARE(tooltipOver(*m_list, rowNamed(*m_list, QStringLiteral("short"))), QString());
     QCOMPARE(tooltipOver(*m_list, cut), longName);
 }
@@ -196,11 +207,11 @@ void TestDirListView::deepPathStaysInView()
     makeList(true);
     QVERIFY(m_list->setPath(bytes(deep)));
 
-    QListWidgetItem* deepest = rowNamed(*m_list, QStringLiteral("zz"));
-    m_list->scrollToItem(deepest);
+    const QModelIndex deepest = *rowNamed(*m_list, QStringLiteral("zz"));
+    m_list->scrollTo(deepest);
     QCOMPARE(m_list->horizontalScrollBar()->value(), 0);
     const QImage shown
-        = m_list->viewport()->grab(m_list->visualItemRect(deepest) & m_list->viewport()->rect()).toImage();
+        = m_list->viewport()->grab(m_list->visualRect(deepest) & m_list->viewport()->rect()).toImage();
     int icon = 0, text = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {

@@ -52,13 +52,13 @@ void TestDisplayName::lookalikesSortApartAndInOrder()
 {
     // "Pokémon" twice (UTF-8 and Latin-1) and in capitals: a total order,
     // case ignored, the bytes breaking ties; equal texts never merge.
-    std::vector<ListedName> names;
+    NameList names;
     for (const char* name : { "pok\xe9mon", "b", "Pok\xc3\xa9mon", "POK\xc3\xa9MON", "a", "Pok\xe9mon" })
-        names.push_back(listedName(QByteArray(name)));
-    sortListedNames(names);
+        names.append(name);
+    names.sort();
     QList<QByteArray> order;
-    for (const ListedName& name : names)
-        order.append(name.name);
+    for (qsizetype row = 0; row < names.size(); ++row)
+        order.append(names.nameBytes(row));
     QCOMPARE(order,
         (QList<QByteArray> { "a", "b", "POK\xc3\xa9MON", "Pok\xc3\xa9mon", "Pok\xe9mon", "pok\xe9mon" }));
 }

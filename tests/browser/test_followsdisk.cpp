@@ -28,8 +28,9 @@ QStringList subdirectoryRows(const DirList& list)
 {
     QStringList texts;
     for (int row = 0; row < list.count(); ++row) {
-        if (list.item(row)->data(DirList::PathRole).toByteArray().startsWith(list.Path() + '/'))
-            texts.append(list.item(row)->text());
+        const QModelIndex index = list.model()->index(row, 0);
+        if (index.data(DirList::PathRole).toByteArray().startsWith(list.Path() + '/'))
+            texts.append(index.data().toString());
     }
     return texts;
 }
@@ -312,7 +313,7 @@ void TestFollowsDisk::openingTheCurrentFolderListsItAgain()
     QVERIFY(makeDir(path("new")));
 
     list.setCurrentRow(list.count() - 1 - int(subdirectoryRows(list).size()));
-    QCOMPARE(list.currentItem()->data(DirList::PathRole).toByteArray(), bytes(m_path));
+    QCOMPARE(list.currentIndex().data(DirList::PathRole).toByteArray(), bytes(m_path));
     QTest::keyClick(&list, Qt::Key_Return);
     QCOMPARE(reopened.size(), 1);
     QCOMPARE(changed.size(), 0);
@@ -337,7 +338,7 @@ void TestFollowsDisk::openingTheCurrentFolderListsBothListsAgain()
 
     dir1->setFocus();
     dir1->setCurrentRow(dir1->count() - 1);
-    QCOMPARE(dir1->currentItem()->data(DirList::PathRole).toByteArray(), bytes(m_path));
+    QCOMPARE(dir1->currentIndex().data(DirList::PathRole).toByteArray(), bytes(m_path));
     QTest::keyClick(dir1, Qt::Key_Return);
     QCOMPARE(filesListed.size(), 1);
     QCOMPARE(dirMoved.size(), 0);

@@ -37,8 +37,9 @@ QStringList subdirectoryRows(const DirList& list)
 {
     QStringList texts;
     for (int row = 0; row < list.count(); ++row) {
-        if (list.item(row)->data(DirList::PathRole).toByteArray().startsWith(list.Path() + '/'))
-            texts.append(list.item(row)->text());
+        const QModelIndex index = list.model()->index(row, 0);
+        if (index.data(DirList::PathRole).toByteArray().startsWith(list.Path() + '/'))
+            texts.append(index.data().toString());
     }
     return texts;
 }

@@ -132,7 +132,7 @@ void TestForm1Browser::startFolderRemovedAndMadeAgain()
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/Dungeon")));
     QVERIFY(writeFile(folder + QStringLiteral("/z3.spc"), spcBytes('1', 0)));
     QTRY_COMPARE_WITH_TIMEOUT(names(), QStringList { QStringLiteral("z3.spc") }, 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(dir1->item(dir1->count() - 1)->text(), QStringLiteral("Dungeon"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(dir1->model()->index(dir1->count() - 1, 0).data().toString(), QStringLiteral("Dungeon"), 1000);
 }
 
 QTEST_MAIN(TestForm1Browser)

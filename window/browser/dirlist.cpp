@@ -5,6 +5,7 @@
 #include "displayname.h"
 #include "folderread.h"
 #include "folderwatch.h"
+#include "namelistmodel.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -110,10 +111,11 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize size = fullSize(option, index);
-        if (const int room = width(option); room > 0)
-            size.setWidth(std::min(size.width(), room));
-        return size;
+        // Each row is drawn as wide as the list, whatever width it asks for:
+        // the width only makes room to scroll sideways, which the list never
+        // does. The list takes one row's size for all, measured once, so a
+        // width measured at one size of the list must not stand at another.
+        return { 1, fullSize(option, index).height() };
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -153,17 +155,76 @@ private:
 };
 } // namespace
 
+// The rows of the directory list: the path from the root down to the current
+// directory, then its subdirectories (the names below firstNameRow()).
+class DirListModel : public NameListModel {
+public:
+    using NameListModel::NameListModel;
+
+    bool hasIcons() const { return !m_icons.first.isNull(); }
+    void setIcons(const std::pair<QIcon, QIcon>& icons) { m_icons = icons; }
+
+    void setDirectory(const QByteArray& path, NameList subdirectories)
+    {
+        beginResetModel();
+        m_path = path;
+        m_ancestors = { QByteArrayLiteral("/") };
+        m_parts = { QByteArrayLiteral("/") };
+        for (const QByteArray& part : path.split('/')) {
+            if (part.isEmpty())
+                continue;
+            m_ancestors.append(childPath(m_ancestors.constLast(), part));
+            m_parts.append(part);
+        }
+        setNamesUnder(int(m_parts.size()), std::move(subdirectories));
+        endResetModel();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const int row = index.row();
+        const bool onPath = row < firstNameRow();
+        switch (role) {
+        case Qt::DisplayRole:
+            return onPath ? displayName(m_parts[row]) : names().text(row - firstNameRow());
+        case Qt::DecorationRole:
+            return onPath ? m_icons.first : m_icons.second;
+        case DirList::PathRole:
+            return onPath ? m_ancestors[row] : childPath(m_path, names().nameBytes(row - firstNameRow()));
+        case DirList::LevelRole:
+            return onPath ? row : firstNameRow();
+        case DirList::NameRole:
+            return onPath ? m_parts[row] : names().nameBytes(row - firstNameRow());
+        default:
+            return {};
+        }
+    }
+
+private:
+    QByteArray m_path;
+    QList<QByteArray> m_parts; // "/", then each folder on the path
+    QList<QByteArray> m_ancestors; // the path of each
+    std::pair<QIcon, QIcon> m_icons; // open (on the path), closed (subfolders)
+};
+
 DirList::DirList(QWidget* parent)
-    : QListWidget(parent)
+    : QListView(parent)
+    , m_model(new DirListModel(this))
     , m_lane(new DiskLane(this))
     , m_watch(new FolderWatch(m_lane, this))
 {
+    setModel(m_model);
+    // Every row is one line with a 16-pixel picture: the rows need not be
+    // measured one by one, and a row is as wide as the list anyway.
+    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new IndentDelegate(this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideRight);
-    connect(this, &QListWidget::itemDoubleClicked, this, &DirList::openRow);
+    connect(this, &QAbstractItemView::doubleClicked, this, &DirList::openRow);
     connect(m_watch, &FolderWatch::namesChanged, this, &DirList::mendNames);
     connect(m_watch, &FolderWatch::folderChanged, this, &DirList::relistSubdirectories);
 }
@@ -253,26 +314,26 @@ void DirList::relistSubdirectories()
                 m_reading.reset(); // this reading stands for the one under way
                 viewport()->update();
             }
-            showSubdirectories(reading.subdirectories);
+            showSubdirectories(std::move(reading.subdirectories));
         });
 }
 
 void DirList::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (QListWidgetItem* item = currentItem())
-            openRow(item);
+        if (const QModelIndex current = currentIndex(); current.isValid())
+            openRow(current);
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
-void DirList::openRow(QListWidgetItem* item)
+void DirList::openRow(const QModelIndex& index)
 {
-    if (!item)
+    if (!index.isValid())
         return;
-    const QByteArray target = item->data(PathRole).toByteArray();
+    const QByteArray target = index.data(PathRole).toByteArray();
     if (target == m_path) {
         // Opening where the list stands is no change of path: it lists the
         // directory again, as it is on the disk now.
@@ -294,7 +355,7 @@ void DirList::openRow(QListWidgetItem* item)
         return;
     }
     if (here->listed) {
-        showSubdirectories(here->subdirectories);
+        showSubdirectories(std::move(here->subdirectories));
         return;
     }
     for (QByteArray up = m_path; up != "/";) {
@@ -304,41 +365,13 @@ void DirList::openRow(QListWidgetItem* item)
     }
 }
 
-QListWidgetItem* DirList::addRow(int row, const QByteArray& text, const QByteArray& rowPath, int level)
-{
-    if (m_openIcon.isNull()) {
-        std::tie(m_openIcon, m_closedIcon) = folderIcons(this);
-    }
-    auto* item
-        = new QListWidgetItem(row < m_firstSubdirectoryRow ? m_openIcon : m_closedIcon, displayName(text));
-    item->setData(PathRole, rowPath);
-    item->setData(NameRole, text);
-    item->setData(LevelRole, level);
-    insertItem(row, item);
-    return item;
-}
-
-void DirList::showDirectory(const QByteArray& path, const std::vector<ListedName>& subdirectories)
+void DirList::showDirectory(const QByteArray& path, NameList subdirectories)
 {
     m_path = path;
-    clear();
-
-    QList<QByteArray> parts;
-    for (const QByteArray& part : path.split('/')) {
-        if (!part.isEmpty())
-            parts.append(part);
-    }
-    m_firstSubdirectoryRow = static_cast<int>(parts.size()) + 1;
-    QListWidgetItem* current = addRow(0, QByteArrayLiteral("/"), QByteArrayLiteral("/"), 0);
-    QByteArray ancestor = QByteArrayLiteral("/");
-    int level = 0;
-    for (const QByteArray& part : std::as_const(parts)) {
-        ancestor = childPath(ancestor, part);
-        current = addRow(level + 1, part, ancestor, level + 1);
-        ++level;
-    }
-    showSubdirectories(subdirectories);
-    setCurrentItem(current);
+    if (!m_model->hasIcons())
+        m_model->setIcons(folderIcons(this));
+    m_model->setDirectory(path, std::move(subdirectories));
+    setCurrentIndex(m_model->index(m_model->firstNameRow() - 1));
     scrollToCurrent();
 }
 
@@ -347,24 +380,34 @@ void DirList::showDirectory(const QByteArray& path, const std::vector<ListedName
 // of the path above.
 void DirList::scrollToCurrent()
 {
-    if (QListWidgetItem* current = currentItem())
-        scrollToItem(current, row(current) + 1 < count() ? PositionAtTop : EnsureVisible);
+    if (const QModelIndex current = currentIndex(); current.isValid())
+        scrollTo(current, current.row() + 1 < count() ? PositionAtTop : EnsureVisible);
 }
 
 void DirList::resizeEvent(QResizeEvent* event)
 {
-    QListWidget::resizeEvent(event);
+    QListView::resizeEvent(event);
     scrollToCurrent(); // listed before it was shown, at another size
 }
 
-void DirList::showSubdirectories(const std::vector<ListedName>& subdirectories)
+void DirList::showSubdirectories(NameList subdirectories)
 {
-    while (count() > m_firstSubdirectoryRow)
-        delete takeItem(count() - 1);
-    const int level = m_firstSubdirectoryRow;
-    int row = m_firstSubdirectoryRow;
-    for (const ListedName& name : subdirectories)
-        addRow(row++, name.name, childPath(m_path, name.name), level);
+    m_model->replaceNames(std::move(subdirectories));
+}
+
+int DirList::count() const
+{
+    return m_model->rowCount();
+}
+
+int DirList::currentRow() const
+{
+    return currentIndex().row();
+}
+
+void DirList::setCurrentRow(int row)
+{
+    setCurrentIndex(m_model->index(row));
 }
 
 void DirList::mendNames(const QList<QByteArray>& names)
@@ -383,36 +426,23 @@ void DirList::mendNames(const QList<QByteArray>& names)
         [this, path = m_path, names](QList<QByteArray>& directories) {
             if (path != m_path || isReading())
                 return;
-            const int level = m_firstSubdirectoryRow;
+            QList<QByteArray> gone;
             for (const QByteArray& name : names) {
-                const ListedName listed = listedName(name);
-                // Binary search among the subdirectory rows, in the order they were listed.
-                int low = m_firstSubdirectoryRow;
-                int high = count();
-                while (low < high) {
-                    const int middle = (low + high) / 2;
-                    if (listedBefore(listedName(item(middle)->data(NameRole).toByteArray()), listed))
-                        low = middle + 1;
-                    else
-                        high = middle;
-                }
-                const bool listedNow = low < count() && item(low)->data(NameRole).toByteArray() == name;
-                const bool isDirectory = directories.contains(name);
-                if (isDirectory && !listedNow)
-                    addRow(low, name, childPath(m_path, name), level);
-                else if (!isDirectory && listedNow)
-                    delete takeItem(low);
+                if (!directories.contains(name))
+                    gone.append(name);
             }
+            m_model->mend(directories, gone);
         });
 }
 
 void DirList::paintEvent(QPaintEvent* event)
 {
-    QListWidget::paintEvent(event);
-    if (!isReading() || m_firstSubdirectoryRow < 1 || count() < m_firstSubdirectoryRow)
+    QListView::paintEvent(event);
+    const int first = m_model->firstNameRow();
+    if (!isReading() || first < 1 || count() < first)
         return;
     // Below the current directory, where its subfolders will be.
-    const QRect current = visualItemRect(item(m_firstSubdirectoryRow - 1));
+    const QRect current = visualRect(m_model->index(first - 1));
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
     painter.drawText(viewport()->rect().adjusted(4, current.bottom() + 2, -4, -2),

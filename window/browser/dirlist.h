@@ -2,27 +2,30 @@
 
 #include <QByteArray>
 #include <QIcon>
-#include <QListWidget>
+#include <QListView>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+class DirListModel;
 class DiskLane;
 class FolderRead;
 class FolderWatch;
-struct ListedName;
+class NameList;
 
 // The directory list: the path from the root down to the current directory,
 // then that directory's subdirectories. Opening an entry (double-click or
 // Return) makes it the current directory. Paths are the file system's bytes;
 // each row shows its name's text (displayName) and keeps its path's bytes
-// (PathRole). The subdirectories follow the disk while they are shown.
+// (PathRole). The subdirectories follow the disk while they are shown. The
+// rows are a model over the folder's reading (see NameListModel), made into
+// text only for the rows that are painted.
 //
 // The disk is read on a lane of the list's own, as the file list does (see
 // FileList): a folder that does not answer in time shows its path and is
 // marked as being read, and its subfolders come when it answers.
-class DirList : public QListWidget {
+class DirList : public QListView {
     Q_OBJECT
 public:
     enum Role { PathRole = Qt::UserRole, LevelRole, NameRole };
@@ -55,6 +58,11 @@ public:
     // Lists the current directory's subdirectories again.
     void refresh();
 
+    // The number of rows, and the current one (-1 for none).
+    int count() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+
 signals:
     void pathChanged(const QByteArray& path);
     // The user opened the current directory's own row: it was listed again,
@@ -67,22 +75,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void openRow(QListWidgetItem* item);
-    void showDirectory(const QByteArray& path, const std::vector<ListedName>& subdirectories);
-    void showSubdirectories(const std::vector<ListedName>& subdirectories);
+    void openRow(const QModelIndex& index);
+    void showDirectory(const QByteArray& path, NameList subdirectories);
+    void showSubdirectories(NameList subdirectories);
     void readingFinished(FolderRead* read);
     void relistSubdirectories();
     void mendNames(const QList<QByteArray>& names);
-    QListWidgetItem* addRow(int row, const QByteArray& text, const QByteArray& rowPath, int level);
     void scrollToCurrent();
 
+    DirListModel* m_model;
     DiskLane* m_lane;
     FolderWatch* m_watch;
     std::optional<QString> m_filePattern;
     std::shared_ptr<FolderRead> m_reading;
     QByteArray m_listedPath; // the last path whose reading came and could be listed
-    QIcon m_openIcon;
-    QIcon m_closedIcon;
     QByteArray m_path;
-    int m_firstSubdirectoryRow = 0;
 };

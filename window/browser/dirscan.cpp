@@ -1,7 +1,6 @@
 #include "dirscan.h"
 
 #include "disk/disklane.h"
-#include "displayname.h"
 #include "filenamematch.h"
 
 #include <algorithm>
@@ -96,34 +95,6 @@ EntryKind kindOf(LazyDirectory& directory, const char* name, unsigned char type)
 
 } // namespace
 
-ListedName listedName(const QByteArray& name)
-{
-    ListedName listed { name, displayName(name), {} };
-    listed.key = sortKey(name, listed.text);
-    return listed;
-}
-
-bool listedBefore(const ListedName& a, const ListedName& b)
-{
-    const int byKey = a.key.compare(b.key);
-    return byKey != 0 ? byKey < 0 : a.name < b.name;
-}
-
-void sortListedNames(std::vector<ListedName>& names)
-{
-    // Sorted by reference, then moved once: a name is three strings, costly to swap.
-    std::vector<ListedName*> order(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        order[i] = &names[i];
-    std::sort(order.begin(), order.end(),
-        [](const ListedName* a, const ListedName* b) { return listedBefore(*a, *b); });
-    std::vector<ListedName> sorted;
-    sorted.reserve(names.size());
-    for (ListedName* name : order)
-        sorted.push_back(std::move(*name));
-    names = std::move(sorted);
-}
-
 FolderReading readFolder(
     const QByteArray& directory, bool subdirectories, const std::optional<QString>& filePattern)
 {
@@ -146,21 +117,21 @@ FolderReading readFolder(
             return;
         const EntryKind kind = kindOf(lazy, entry->d_name, entry->d_type);
         if (kind == EntryKind::Directory && subdirectories)
-            reading.subdirectories.push_back(listedName(name.toByteArray()));
+            reading.subdirectories.append(name);
         else if (kind == EntryKind::RegularFile && fileWanted)
-            reading.files.push_back(listedName(name.toByteArray()));
+            reading.files.append(name);
     });
     if (!reading.listed) {
         reading.subdirectories.clear();
         reading.files.clear();
         return reading;
     }
-    sortListedNames(reading.subdirectories);
-    sortListedNames(reading.files);
+    reading.subdirectories.sort();
+    reading.files.sort();
     return reading;
 }
 
-std::optional<std::vector<ListedName>> listSubdirectories(const QByteArray& directory)
+std::optional<NameList> listSubdirectories(const QByteArray& directory)
 {
     FolderReading reading = readFolder(directory, true, std::nullopt);
     if (!reading.listed)
@@ -168,7 +139,7 @@ std::optional<std::vector<ListedName>> listSubdirectories(const QByteArray& dire
     return std::move(reading.subdirectories);
 }
 
-std::optional<std::vector<ListedName>> listMatchingFiles(const QByteArray& directory, QStringView pattern)
+std::optional<NameList> listMatchingFiles(const QByteArray& directory, QStringView pattern)
 {
     FolderReading reading = readFolder(directory, false, pattern.toString());
     if (!reading.listed)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "namelist.h"
+
 #include <optional>
 #include <vector>
 
@@ -17,17 +19,6 @@
 // are the file system's bytes; std::nullopt means the directory cannot be
 // listed (vanished, not a directory, unreadable).
 
-// One listed name: its bytes, the text shown for it and the key it sorts on.
-struct ListedName {
-    QByteArray name;
-    QString text;
-    QByteArray key;
-};
-ListedName listedName(const QByteArray& name);
-// Case-insensitive order of the shown text, the bytes breaking ties.
-bool listedBefore(const ListedName& a, const ListedName& b);
-void sortListedNames(std::vector<ListedName>& names);
-
 // One pass over a folder that yields what both lists show: its subfolders
 // (links to folders among them) and its regular files (and links to them)
 // whose names match a pattern. Nothing else is kept.
@@ -35,18 +26,18 @@ struct FolderReading {
     QByteArray directory;
     bool listed = false; // false: the folder cannot be listed
     bool hasSubdirectories = false; // whether subdirectories were gathered
-    std::vector<ListedName> subdirectories; // sorted
+    NameList subdirectories; // sorted
     std::optional<QString> filePattern; // the pattern files were gathered for, if they were
-    std::vector<ListedName> files; // sorted
+    NameList files; // sorted
     timespec modified {}; // the folder's modification time, taken before the pass
     timespec readAt {}; // the real time then
 };
 FolderReading readFolder(
     const QByteArray& directory, bool subdirectories, const std::optional<QString>& filePattern);
 
-std::optional<std::vector<ListedName>> listSubdirectories(const QByteArray& directory);
+std::optional<NameList> listSubdirectories(const QByteArray& directory);
 // Regular files, and links to them, whose names match pattern (matchesFilePattern).
-std::optional<std::vector<ListedName>> listMatchingFiles(const QByteArray& directory, QStringView pattern);
+std::optional<NameList> listMatchingFiles(const QByteArray& directory, QStringView pattern);
 
 // Whether the folder may have changed since reading was taken: its
 // modification time moved, or the reading came so close after a change that

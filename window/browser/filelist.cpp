@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +21,7 @@ FileList::FileList(QWidget* parent)
     , m_model(new FileListModel(this))
     , m_lane(new DiskLane(this))
     , m_watch(new FolderWatch(m_lane, this))
+    , m_mendTimer(new QTimer(this))
     , m_pattern(QStringLiteral("*"))
 {
     setModel(m_model);
@@ -28,6 +30,9 @@ FileList::FileList(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
 
+    m_mendTimer->setSingleShot(true);
+    m_sinceMend.start();
+    connect(m_mendTimer, &QTimer::timeout, this, &FileList::postMend);
     connect(m_watch, &FolderWatch::namesChanged, this, &FileList::mendNames);
     connect(m_watch, &FolderWatch::folderChanged, this, &FileList::relist);
 }
@@ -46,6 +51,7 @@ bool FileList::setPath(const QByteArray& path, const std::shared_ptr<FolderRead>
         return true;
     // Whatever is still asked of the folder before is no longer wanted.
     m_lane->abandon();
+    dropMends();
     // Watched before it is read, so that no change made while it is read is
     // missed; a reading made before (by the directory list) is checked by the
     // directory's modification time instead.
@@ -173,9 +179,30 @@ void FileList::takeListing(const QByteArray& path, const QString& pattern, Folde
 
 void FileList::mendNames(const QList<QByteArray>& changed)
 {
-    QList<QByteArray> names = changed;
+    // Names that come quickly one after the other (an archive unpacked into
+    // the folder) are mended together, a few times a second at most: the
+    // view lays out its rows again after each mend.
+    m_pendingNames.append(changed);
+    if (m_mendTimer->isActive() || m_mendInFlight)
+        return;
+    m_mendTimer->start(int(std::max<qint64>(0, MendInterval - m_sinceMend.elapsed())));
+}
+
+void FileList::dropMends()
+{
+    m_mendTimer->stop();
+    m_pendingNames.clear();
+    m_mendInFlight = false;
+}
+
+void FileList::postMend()
+{
+    QList<QByteArray> names = std::exchange(m_pendingNames, {});
+    if (names.isEmpty())
+        return;
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+    m_mendInFlight = true;
     // What each name is now is asked of the disk on the lane: a link into a
     // volume that does not answer holds up only the lane.
     m_lane->post<QList<QByteArray>>(
@@ -188,22 +215,26 @@ void FileList::mendNames(const QList<QByteArray>& changed)
             return files;
         },
         [this, path = m_path, pattern = m_pattern, names](QList<QByteArray>& files) {
+            m_mendInFlight = false;
+            m_sinceMend.start();
+            if (!m_pendingNames.isEmpty())
+                m_mendTimer->start(MendInterval);
             if (path != m_path || pattern != m_pattern || m_reading)
                 return;
+            QList<QByteArray> gone;
+            for (const QByteArray& name : std::as_const(names)) {
+                if (!std::binary_search(files.cbegin(), files.cend(), name))
+                    gone.append(name);
+            }
+            // The view would hand the choice on to a neighbour of a removed
+            // current row; a file that is gone leaves no choice, as after a new listing.
+            if (const QModelIndex current = currentIndex(); current.isValid()
+                && std::binary_search(gone.cbegin(), gone.cend(), current.data(FileListModel::NameRole).toByteArray()))
+                selectionModel()->clear();
             // The rows in sight stay in sight when rows come or go above them.
             const QPersistentModelIndex top = indexAt(QPoint(0, 0));
             const int topRow = top.row();
-            for (const QByteArray& name : std::as_const(names)) {
-                if (files.contains(name)) {
-                    m_model->insertName(name);
-                    continue;
-                }
-                // The view would hand the choice on to a neighbour of a removed
-                // current row; a file that is gone leaves no choice, as after a new listing.
-                if (const int row = m_model->rowOf(name); row >= 0 && row == currentIndex().row())
-                    selectionModel()->clear();
-                m_model->removeName(name);
-            }
+            m_model->mend(files, gone);
             if (top.isValid() && top.row() != topRow)
                 scrollTo(top, QAbstractItemView::PositionAtTop);
         });

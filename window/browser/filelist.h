@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -11,6 +12,7 @@ class DiskLane;
 class FileListModel;
 class FolderRead;
 class FolderWatch;
+class QTimer;
 struct FolderReading;
 
 // The file list: the regular, non-hidden files of its directory whose names
@@ -76,10 +78,17 @@ private:
     // Shows a new listing of path with pattern, if the list still stands there.
     void takeListing(const QByteArray& path, const QString& pattern, FolderReading& reading);
     void mendNames(const QList<QByteArray>& names);
+    void postMend();
+    void dropMends();
 
     FileListModel* m_model;
     DiskLane* m_lane;
     FolderWatch* m_watch;
+    static constexpr int MendInterval = 100; // milliseconds between two mends, at least
+    QTimer* m_mendTimer;
+    QList<QByteArray> m_pendingNames; // changed, not yet mended
+    bool m_mendInFlight = false;
+    QElapsedTimer m_sinceMend;
     QByteArray m_path;
     QByteArray m_listedPath; // the last path whose reading came and could be listed
     QString m_pattern;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DiskLane;
 
@@ -25,8 +26,8 @@ public:
     // The reading, once done.
     const FolderReading& reading() const { return m_reading; }
     // Takes the files out of the reading (for the one list that shows them).
-    std::vector<ListedName> takeFiles() { return std::move(m_reading.files); }
-    std::vector<ListedName> takeSubdirectories() { return std::move(m_reading.subdirectories); }
+    NameList takeFiles() { return std::exchange(m_reading.files, {}); }
+    NameList takeSubdirectories() { return std::exchange(m_reading.subdirectories, {}); }
 
 signals:
     void finished();

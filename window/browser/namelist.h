@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The names a list shows, in the lists' order: by the shown text
+// (displayName) case-folded, the bytes breaking ties, so that the order is
+// total and two names that look alike are still two rows.
+//
+// Kept compactly, for folders of a million names: the bytes of all names in
+// one block, each ending in a zero byte; the sort keys (sortKey) of the few
+// names that are not ASCII in a second block (an ASCII name is its own key,
+// folded as it is compared); and for each row two offsets into them. The
+// rows are held in blocks of a few thousand, so that a row added or taken
+// away moves only the rows of its block. The text shown for a row is made
+// when it is asked for, for the rows that are painted.
+class NameList {
+public:
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    // The name's bytes; valid until the list changes.
+    QByteArrayView name(qsizetype row) const;
+    QByteArray nameBytes(qsizetype row) const { return name(row).toByteArray(); }
+    QString text(qsizetype row) const;
+
+    // Adds a name at the end, out of order; sort() puts the names in order.
+    // Used while a folder is read. False when the list holds all it can
+    // (4 GiB of names).
+    bool append(QByteArrayView name);
+    void sort();
+
+    // The first row that does not sort before name, and the row of name or -1.
+    qsizetype lowerBound(QByteArrayView name) const;
+    qsizetype rowOf(QByteArrayView name) const;
+
+    // Inserts name at row, where lowerBound puts it; removes count rows from row.
+    void insert(qsizetype row, QByteArrayView name);
+    void remove(qsizetype row, qsizetype count = 1);
+    void clear() { *this = NameList(); }
+
+    // Whether name a sorts before b.
+    static bool before(QByteArrayView a, QByteArrayView b);
+
+private:
+    static constexpr std::uint32_t NoKey = 0xffffffffu; // an ASCII name: the key is the name, folded
+    struct Row {
+        std::uint32_t name;
+        std::uint32_t key;
+    };
+    struct Block {
+        qsizetype start; // the first row in it
+        std::vector<Row> rows;
+    };
+
+    const char* nameAt(const Row& row) const { return m_names.constData() + row.name; }
+    bool rowBefore(const Row& a, const Row& b) const;
+    // Compares name (with its key, or NoKey) with a row.
+    int compare(const char* name, const char* key, const Row& row) const;
+    Row store(QByteArrayView name);
+    std::pair<std::size_t, std::size_t> locate(qsizetype row) const; // block, place in it
+    void renumber(std::size_t fromBlock);
+    void compactIfWasteful();
+
+    QByteArray m_names;
+    QByteArray m_keys;
+    std::vector<Row> m_unsorted; // appended rows, until sort()
+    std::vector<Block> m_blocks;
+    qsizetype m_size = 0;
+    qsizetype m_wasted = 0; // bytes of names removed, still in the blocks
+};
