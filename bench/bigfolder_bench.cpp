@@ -395,7 +395,8 @@ public:
         if (xcb_connection_has_error(m_connection))
             return false;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // Window managers are answered on the root with StructureNotify.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         m_protocols = atom("WM_PROTOCOLS");
         m_ping = atom("_NET_WM_PING");
@@ -535,8 +536,12 @@ public:
             dup2(null, 2);
             if (offscreenHere)
                 unsetenv("QT_QPA_PLATFORM"); // set for this process's own window only
+            // VERROWIN_BENCH_PROGRAM: another build of the program, to compare with.
+            const char* program = getenv("VERROWIN_BENCH_PROGRAM");
+            if (!program || !*program)
+                program = VERROWIN_PROGRAM;
             if (chdir(folder.constData()) == 0)
-                execl(VERROWIN_PROGRAM, VERROWIN_PROGRAM, static_cast<char*>(nullptr));
+                execl(program, program, static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -583,20 +588,24 @@ Start startIn(XWatch& x, const QByteArray& folder, std::unique_ptr<Program>* kee
     Start result;
     const double start = nowMs();
     auto program = std::make_unique<Program>(folder);
-    const double mapped = x.waitForMap(start + 60'000);
-    if (mapped < 0)
+    const double mapped = x.waitForMap(start + 20'000);
+    if (mapped < 0) {
+        std::fprintf(stderr, "no window mapped\n");
         return result;
+    }
     result.mapMs = mapped - start;
     xcb_window_t window = XCB_WINDOW_NONE;
-    while (window == XCB_WINDOW_NONE && nowMs() - start < 60'000) {
+    while (window == XCB_WINDOW_NONE && nowMs() - start < 20'000) {
         window = x.windowOf(program->pid());
         if (window == XCB_WINDOW_NONE)
             usleep(1000);
     }
-    if (window == XCB_WINDOW_NONE)
+    if (window == XCB_WINDOW_NONE) {
+        std::fprintf(stderr, "no window of the program found\n");
         return result;
+    }
     x.ping(window, PingMark);
-    x.pump(start + 60'000, [&](xcb_generic_event_t* event, double at) {
+    x.pump(start + 20'000, [&](xcb_generic_event_t* event, double at) {
         if (x.pong(event) != PingMark)
             return false;
         result.answerMs = at - start;

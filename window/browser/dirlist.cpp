@@ -210,7 +210,7 @@ private:
 };
 
 DirList::DirList(QWidget* parent)
-    : QListView(parent)
+    : UniformListView(parent)
     , m_model(new DirListModel(this))
     , m_lane(new DiskLane(this))
     , m_watch(new FolderWatch(m_lane, this))
@@ -326,7 +326,7 @@ void DirList::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
+    UniformListView::keyPressEvent(event);
 }
 
 void DirList::openRow(const QModelIndex& index)
@@ -386,7 +386,7 @@ void DirList::scrollToCurrent()
 
 void DirList::resizeEvent(QResizeEvent* event)
 {
-    QListView::resizeEvent(event);
+    UniformListView::resizeEvent(event);
     scrollToCurrent(); // listed before it was shown, at another size
 }
 
@@ -437,7 +437,7 @@ void DirList::mendNames(const QList<QByteArray>& names)
 
 void DirList::paintEvent(QPaintEvent* event)
 {
-    QListView::paintEvent(event);
+    UniformListView::paintEvent(event);
     const int first = m_model->firstNameRow();
     if (!isReading() || first < 1 || count() < first)
         return;

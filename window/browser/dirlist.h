@@ -1,8 +1,9 @@
 #pragma once
 
+#include "uniformlistview.h"
+
 #include <QByteArray>
 #include <QIcon>
-#include <QListView>
 
 #include <memory>
 #include <optional>
@@ -25,7 +26,7 @@ class NameList;
 // The disk is read on a lane of the list's own, as the file list does (see
 // FileList): a folder that does not answer in time shows its path and is
 // marked as being read, and its subfolders come when it answers.
-class DirList : public QListView {
+class DirList : public UniformListView {
     Q_OBJECT
 public:
     enum Role { PathRole = Qt::UserRole, LevelRole, NameRole };

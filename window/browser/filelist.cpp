@@ -17,7 +17,7 @@
 #include <utility>
 
 FileList::FileList(QWidget* parent)
-    : QListView(parent)
+    : UniformListView(parent)
     , m_model(new FileListModel(this))
     , m_lane(new DiskLane(this))
     , m_watch(new FolderWatch(m_lane, this))
@@ -242,7 +242,7 @@ void FileList::postMend()
 
 void FileList::paintEvent(QPaintEvent* event)
 {
-    QListView::paintEvent(event);
+    UniformListView::paintEvent(event);
     if (!m_reading)
         return;
     QPainter painter(viewport());
@@ -265,7 +265,7 @@ void FileList::keyPressEvent(QKeyEvent* event)
         || event->key() == Qt::Key_Home || event->key() == Qt::Key_PageUp;
     if (firstMove && event->modifiers() == Qt::NoModifier && chosen.isEmpty())
         selectionModel()->clearCurrentIndex();
-    QListView::keyPressEvent(event);
+    UniformListView::keyPressEvent(event);
     if (!FileName().isEmpty() && FileName() != chosen)
         emit fileSelected();
 }
@@ -275,7 +275,7 @@ QItemSelectionModel::SelectionFlags FileList::selectionCommand(
 {
     // Control with a click or Space would take the choice back; a file stays
     // chosen until another one is.
-    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = UniformListView::selectionCommand(index, event);
     if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
         return QItemSelectionModel::NoUpdate;
     return command;
@@ -291,13 +291,13 @@ void FileList::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_currentAtPress = currentIndex();
-    QListView::mousePressEvent(event);
+    UniformListView::mousePressEvent(event);
 }
 
 void FileList::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool pressedOnFile = std::exchange(m_pressedOnFile, false);
-    QListView::mouseReleaseEvent(event);
+    UniformListView::mouseReleaseEvent(event);
     if (!pressedOnFile || event->button() != Qt::LeftButton)
         return;
     // A click on a file, also on the one already chosen, or a press that
@@ -313,7 +313,7 @@ void FileList::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QListView::mouseDoubleClickEvent(event);
+    UniformListView::mouseDoubleClickEvent(event);
     m_pressedOnFile = false; // its first click chose the file already
     emit fileActivated();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "uniformlistview.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QListView>
 #include <QPersistentModelIndex>
 #include <QString>
 
@@ -25,7 +26,7 @@ struct FolderReading;
 // while for it, so that on a disk that answers the rows are there when the
 // call returns; a folder that does not answer in time shows as being read,
 // and its rows come when it answers, unless the list has moved on.
-class FileList : public QListView {
+class FileList : public UniformListView {
     Q_OBJECT
 public:
     explicit FileList(QWidget* parent = nullptr);
