@@ -17,6 +17,8 @@ Figures, each with its baseline from the same run:
              at most 100 ms)
   answers    once the disk answers again: until the folder's rows show, and
              until the Save's bytes are on disk (goal: each within 2 s)
+  closing    how long the program takes to end when its window is closed
+             while a Save waits on the stopped disk
 
 Usage: stoppeddisk_bench.py PATH_TO_VERROWIN [rounds]   (default 5 rounds)
 Needs root (or user namespaces), /dev/fuse, bindfs, Xvfb and python3-xlib."""
@@ -223,6 +225,25 @@ class Bench:
         saved_ms = pinger.until(lambda: self.tune_fields() != before, 5)
         self.quit(x, window)
 
+        # Closing the window while a Save waits on the stopped disk.
+        x, window, _ = self.launch(self.start)
+        pinger = Pinger(x, window)
+        time.sleep(0.5)
+        for step in (lambda: pinger.click(*DIR1), lambda: pinger.key("End"), lambda: pinger.key("Return"),
+                     lambda: pinger.click(*FILE1_FIRST_ROW)):
+            step()
+            time.sleep(0.2)
+        before = self.tune_fields()
+        self.stop_disk()
+        pinger.click(*COMMAND3)
+        time.sleep(0.2)
+        closed = time.monotonic()
+        self.quit(x, window)
+        closing_ms = (time.monotonic() - closed) * 1000
+        self.answer_disk()
+        time.sleep(0.5)
+        kept = self.tune_fields() == before
+
         print("window manager's pings (round trips, milliseconds):")
         print(f"  {'':45} {'median':>7} {'p99':>7} {'max':>7}")
         print(f"  {'idle, disk answering (baseline)':45} {summary(idle)}")
@@ -235,6 +256,8 @@ class Bench:
         print(f"  the folder's rows show       {fmt(rows_ms)}")
         print(f"  the Save's bytes are on disk {fmt(saved_ms)}"
               + ("" if unsaved else "   (written before the disk answered?)"))
+        print(f"closing the window while a Save waits on the stopped disk: the program ended after "
+              f"{closing_ms:.0f} ms; the file {'was left as it was' if kept else 'was written'}")
         if hung / base > 1.5:
             failures.append("start-up")
         if rows_ms is None or rows_ms > 2000 or saved_ms is None or saved_ms > 2000:
