@@ -348,7 +348,8 @@ void DirList::openRow(const QModelIndex& index)
     std::optional<FolderReading> here;
     m_lane->post<FolderReading>([path = m_path] { return readFolder(path, true, std::nullopt); },
         [&here](FolderReading& reading) { here = std::move(reading); });
-    if (!m_lane->wait() || !here) {
+    m_lane->wait();
+    if (!here) {
         // The disk does not answer: the list stays, and the watch tells when it does.
         m_lane->abandon();
         m_watch->watch(m_path);

@@ -163,7 +163,7 @@ DriveEntries Volumes::read(int milliseconds)
 
 DriveEntries readDriveEntries()
 {
-    return Volumes::instance()->read(DiskLane::HandlerWait);
+    return Volumes::instance()->read(Volumes::Wait);
 }
 
 DriveList::DriveList(QWidget* parent)

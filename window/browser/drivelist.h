@@ -33,6 +33,12 @@ class Volumes : public QObject {
 public:
     static Volumes* instance();
 
+    // How long a reading of the drives waits for the volumes (milliseconds).
+    // A volume answers statfs from the kernel's own records, or at once from
+    // a server that is there; one that misses this is shown a moment later,
+    // with its label, when it answers.
+    static constexpr int Wait = 15;
+
     // The drives now, waiting at most milliseconds for the volumes to answer.
     DriveEntries read(int milliseconds);
 

@@ -163,6 +163,7 @@ void FolderWatch::watch(const QByteArray& folder)
         m_seen = {};
         m_followsPending = 0;
         m_missedWhileFollowing = false;
+        m_movedWhileFollowing = false;
         if (m_inotify->fd >= 0) {
             m_notifier = new QSocketNotifier(m_inotify->fd, QSocketNotifier::Read, this);
             connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatch::readEvents);
@@ -197,14 +198,17 @@ void FolderWatch::follow(bool fromScratch, bool missed)
             if (!self || inotify.lock() != self->m_inotify)
                 return;
             self->m_seen = answer.watched;
+            // A first look is followed by a reading anyway; a look again
+            // that moved the watch, or missed events, lists again, also when
+            // a later look (a mount elsewhere) found nothing more to move.
+            self->m_movedWhileFollowing = self->m_movedWhileFollowing || (answer.changed && !fromScratch);
             if (--self->m_followsPending > 0)
                 return;
             const bool missed = std::exchange(self->m_missedWhileFollowing, false);
+            const bool moved = std::exchange(self->m_movedWhileFollowing, false);
             if (self->m_notifier)
                 self->m_notifier->setEnabled(true);
-            // A first look is followed by a reading anyway; a look again
-            // that moved the watch, or missed events, lists again.
-            if ((answer.changed && !fromScratch) || missed)
+            if (moved || missed)
                 emit self->folderChanged();
             if (self)
                 self->readEvents();

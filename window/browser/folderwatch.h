@@ -75,4 +75,5 @@ private:
     Watched m_seen;
     int m_followsPending = 0;
     bool m_missedWhileFollowing = false;
+    bool m_movedWhileFollowing = false;
 };
