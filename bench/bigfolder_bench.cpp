@@ -721,8 +721,11 @@ int millionBenchmark(const QByteArray& base, int rounds)
     std::printf("the program started in big folders, real X window, median of %d starts each\n", rounds);
     std::printf("  %-34s %9s %9s %9s %7s %9s %9s\n", "folder", "floor", "+map", "+answer", "ratio",
         "+peak", "goals");
+    const QByteArray only = qgetenv("VERROWIN_BENCH_ONLY"); // one folder's name, to look at it alone
     for (std::size_t f = 0; f < paths.size(); ++f) {
         const BigFolder& folder = BigFolders[f];
+        if (!only.isEmpty() && only != folder.name)
+            continue;
         std::vector<double> map, answer, peak;
         for (int round = 0; round < rounds; ++round) {
             const Start bare = startIn(x, empty);
@@ -756,6 +759,8 @@ int millionBenchmark(const QByteArray& base, int rounds)
     } rates[] = { { "one file every 150 ms", 150, 1 }, { "2,000 files a second", 10, 20 } };
     int result = 0;
     for (const auto& rate : rates) {
+        if (!only.isEmpty() && only != "pings")
+            continue;
         const std::vector<double> trips = pingWhileArriving(x, matching, rate.intervalMs, rate.batch, 8);
         if (trips.empty()) {
             std::fprintf(stderr, "the program's window did not come\n");

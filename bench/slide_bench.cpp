@@ -3,7 +3,9 @@
 // widget of the same size with the same background and song list, in the
 // same run, the two in alternating rounds. Run offscreen or in a real X
 // window under Xvfb, with or without a window manager (QT_QPA_PLATFORM /
-// DISPLAY).
+// DISPLAY). The first opening after start-up is timed too, in fresh
+// processes: each starts the window, waits until it is on the screen and
+// quiet, and opens the side bar once.
 //   slide_bench [rounds]     (default 7; the median round of each is shown)
 
 #include "form1.h"
@@ -15,11 +17,13 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -111,9 +115,27 @@ double median(std::vector<double> values)
 
 } // namespace
 
+// In a fresh process: the plain loop's time (a later round) and the first
+// opening of the window's side bar, on one line.
+int firstOpening()
+{
+    Form1 form;
+    form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(songListText());
+    form.show();
+    Plain plain;
+    plain.show();
+    settle({ &form, &plain });
+    timePlainLoop(plain);
+    const double plainMs = timePlainLoop(plain);
+    std::printf("%.3f %.3f\n", plainMs, timeOpening(form));
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--first") == 0)
+        return firstOpening();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     Form1 form;
@@ -138,5 +160,24 @@ int main(int argc, char* argv[])
     std::printf("  plain resize loop (baseline): %8.1f ms\n", plainMedian);
     std::printf("  Form1 opening:                %8.1f ms\n", formMedian);
     std::printf("  ratio:                        %8.2fx   (goal: within 1.0x)\n", formMedian / plainMedian);
+
+    // The first opening after start-up, each in a process of its own.
+    std::vector<double> firstMs, firstPlainMs;
+    for (int i = 0; i < rounds; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--first") });
+        if (!child.waitForFinished(60'000) || child.exitCode() != 0)
+            return 1;
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2)
+            return 1;
+        firstPlainMs.push_back(figures[0].toDouble());
+        firstMs.push_back(figures[1].toDouble());
+    }
+    const double firstPlain = median(firstPlainMs), first = median(firstMs);
+    std::printf("first opening after start-up, median of %d fresh processes\n", rounds);
+    std::printf("  plain resize loop (baseline): %8.1f ms\n", firstPlain);
+    std::printf("  Form1 first opening:          %8.1f ms\n", first);
+    std::printf("  ratio:                        %8.2fx   (goal: at most 0.5x)\n", first / firstPlain);
     return 0;
 }

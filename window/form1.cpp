@@ -21,6 +21,7 @@
 #include "widgets/spinner.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOption>
+#include <QTimer>
 
 #include <thread>
 
@@ -52,6 +54,8 @@ constexpr int DesignedHeight = 4095;
 constexpr int ClosedWidth = 5580;
 constexpr int OpenWidth = 11070;
 constexpr int SlideStep = 20;
+// Milliseconds after the first paint before the first slide is prepared.
+constexpr int SlidePreparationDelay = 50;
 
 // How often, and how many times, the window looks for a window manager's frame after it shows.
 constexpr int FrameLookInterval = 50; // milliseconds
@@ -439,6 +443,12 @@ bool Form1::event(QEvent* event)
 
 void Form1::paintEvent(QPaintEvent* event)
 {
+    if (m_slidePreparation == SlidePreparation::NotStarted) {
+        // The window is on the screen: what the first slide needs is made
+        // once the event loop has nothing else to do.
+        m_slidePreparation = SlidePreparation::Waiting;
+        QTimer::singleShot(SlidePreparationDelay, this, &Form1::prepareSlide);
+    }
     QPainter painter(this);
     QRegion area = event->region();
     if (m_panelPicture && m_panelPicture->hasPicture()) // the picture covers the client area
@@ -620,6 +630,63 @@ void Form1::Check4_Click()
         setSongListReachable(true);
     }
     m_sliding = false;
+}
+
+// The first slide would load the song list's font, lay out its text and
+// paint the whole client area once for the panel's picture, all within the
+// slide's first steps: this does the same ahead, a step at a time while the
+// event loop is idle, so that a click in between is answered at once. A
+// slide that comes first makes them itself, as it always could.
+void Form1::prepareSlide()
+{
+    if (m_slidePreparation == SlidePreparation::Done)
+        return;
+    if (m_sliding) {
+        m_slidePreparation = SlidePreparation::Done; // the slide makes them
+        return;
+    }
+    if (!m_songListFontLoaded) {
+        loadSongListFont();
+        QTimer::singleShot(0, this, &Form1::prepareSlide);
+        return;
+    }
+    if (m_slidePreparation == SlidePreparation::Waiting) {
+        // One picture of the client area, as the slide takes it, song list
+        // included: the fonts' glyphs, the song list's layout and the styles'
+        // pictures are made, and the picture is thrown away.
+        m_slidePreparation = SlidePreparation::Pictured;
+        const qreal ratio = m_client->devicePixelRatioF();
+        QPixmap picture(m_client->size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::black); // opaque, as the slide's picture and the window are: the same glyphs
+        m_client->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        QTimer::singleShot(0, this, &Form1::prepareSlide);
+        return;
+    }
+    // The window's drawing memory grows with the window, a little on each
+    // step of the first slide: it is grown to the open width at once, and
+    // written to, and given back its size. The window system keeps memory
+    // that is big enough, as it does after a slide; what the window shows is
+    // painted again, as it was.
+    m_slidePreparation = SlidePreparation::Done;
+    QBackingStore* store = backingStore();
+    if (!store || !isVisible())
+        return;
+    const QSize closed = store->size();
+    const int widest = ClosedWidth + (OpenWidth - ClosedWidth - 1) / SlideStep * SlideStep; // the slide's last step
+    const QSize open(twips::toPixels(widest) - (frameGeometry().width() - width()), closed.height());
+    if (open.width() <= closed.width())
+        return;
+    const QRegion all(QRect(QPoint(), open));
+    store->resize(open);
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.fillRect(QRect(QPoint(), open), palette().window());
+    }
+    store->endPaint();
+    store->resize(closed);
+    repaint();
 }
 
 void Form1::dropPanelPicture()

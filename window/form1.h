@@ -104,6 +104,7 @@ private:
 
     void dropPanelPicture();
     void loadSongListFont();
+    void prepareSlide();
 
     Artwork m_artwork;
 
@@ -162,4 +163,7 @@ private:
     QBasicTimer m_frameLookTimer; // looks for the frame after the first show
     int m_frameLookCount = 0; // how many times it looked
     bool m_songListFontLoaded = false;
+    // What the first slide needs is made once the window is shown and idle.
+    enum class SlidePreparation { NotStarted, Waiting, Pictured, Done };
+    SlidePreparation m_slidePreparation = SlidePreparation::NotStarted;
 };

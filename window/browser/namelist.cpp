@@ -1,5 +1,6 @@
 #include "namelist.h"
 
+#include "disk/disklane.h"
 #include "displayname.h"
 
 #include <algorithm>
@@ -26,33 +27,42 @@ unsigned char folded(unsigned char byte)
     return byte >= 'A' && byte <= 'Z' ? byte | 0x20 : byte;
 }
 
-// Compares two zero-ended keys, each either stored (already folded) or an
-// ASCII name folded on the way.
-int compareKeys(const char* a, bool foldA, const char* b, bool foldB)
+// The first eight bytes of a zero-ended key as a number that orders as the
+// bytes do: most comparisons in a sort end there, without a look at the key.
+std::uint64_t prefixOf(const char* key)
 {
-    for (;;) {
-        unsigned char x = static_cast<unsigned char>(*a++);
-        unsigned char y = static_cast<unsigned char>(*b++);
-        if (foldA)
-            x = folded(x);
-        if (foldB)
-            y = folded(y);
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (x == 0)
-            return 0;
-    }
+    std::uint64_t prefix = 0;
+    int i = 0;
+    for (; i < 8 && key[i] != '\0'; ++i)
+        prefix = (prefix << 8) | static_cast<unsigned char>(key[i]);
+    return prefix << (8 * (8 - i));
+}
+
+// Two keys whose prefixes are equal: a prefix with a zero byte holds the whole key.
+int restOfKeys(const char* a, const char* b, std::uint64_t prefix)
+{
+    if ((prefix & 0xff) == 0)
+        return 0;
+    return std::strcmp(a + 8, b + 8);
 }
 
 // Sorts in parts on several threads and merges them: a million names sort in
-// a fraction of the time of one thread.
+// a fraction of the time of one thread. The calling thread takes a share of
+// the work and notes its progress now and then (noteDiskProgress), so that a
+// handler waiting for a reading of a big folder sees it is still going.
 template <typename T, typename Before> void sortInParts(std::vector<T>& items, Before before)
 {
-    constexpr std::size_t PartSize = 32768;
+    std::size_t compared = 0;
+    const auto noting = [&](const T& a, const T& b) {
+        if ((++compared & 0xffff) == 0)
+            noteDiskProgress();
+        return before(a, b);
+    };
+    constexpr std::size_t LeastPart = 8192;
     const std::size_t threads = std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
-    std::size_t parts = std::min(threads, items.size() / PartSize);
+    const std::size_t parts = std::min(threads, items.size() / LeastPart);
     if (parts < 2) {
-        std::sort(items.begin(), items.end(), before);
+        std::sort(items.begin(), items.end(), noting);
         return;
     }
     std::vector<std::size_t> bounds;
@@ -62,7 +72,7 @@ template <typename T, typename Before> void sortInParts(std::vector<T>& items, B
         std::vector<std::thread> workers;
         for (std::size_t i = 1; i < parts; ++i)
             workers.emplace_back([&, i] { std::sort(items.begin() + bounds[i], items.begin() + bounds[i + 1], before); });
-        std::sort(items.begin(), items.begin() + bounds[1], before);
+        std::sort(items.begin(), items.begin() + bounds[1], noting);
         for (std::thread& worker : workers)
             worker.join();
     }
@@ -75,16 +85,22 @@ template <typename T, typename Before> void sortInParts(std::vector<T>& items, B
             const std::size_t first = bounds[i];
             const std::size_t middle = bounds[i + 1];
             const std::size_t last = i + 2 < bounds.size() ? bounds[i + 2] : middle;
+            merged.push_back(last);
+            if (i == 0)
+                continue; // the first pair is this thread's own
             workers.emplace_back([&, first, middle, last] {
                 std::merge(items.begin() + first, items.begin() + middle, items.begin() + middle,
                     items.begin() + last, buffer.begin() + first, before);
             });
-            merged.push_back(last);
         }
+        const std::size_t last = bounds.size() > 2 ? bounds[2] : bounds[1];
+        std::merge(items.begin(), items.begin() + bounds[1], items.begin() + bounds[1], items.begin() + last,
+            buffer.begin(), noting);
         for (std::thread& worker : workers)
             worker.join();
         items.swap(buffer);
         bounds = std::move(merged);
+        noteDiskProgress();
     }
 }
 } // namespace
@@ -102,14 +118,28 @@ QString NameList::text(qsizetype row) const
 
 NameList::Row NameList::store(QByteArrayView name)
 {
-    Row row { std::uint32_t(m_names.size()), NoKey };
+    Row row { std::uint32_t(m_names.size()), NoKey, 0 };
     m_names.append(name);
     m_names.append('\0');
-    if (!isAscii(name)) {
+    bool ascii = true;
+    bool capitals = false;
+    for (const char c : name) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        capitals = capitals || (c >= 'A' && c <= 'Z');
+    }
+    if (ascii && capitals) {
+        row.key = std::uint32_t(m_keys.size());
+        m_keys.resize(m_keys.size() + name.size() + 1);
+        char* key = m_keys.data() + row.key;
+        for (const char c : name)
+            *key++ = char(folded(static_cast<unsigned char>(c)));
+        *key = '\0';
+    } else if (!ascii) {
         row.key = std::uint32_t(m_keys.size());
         m_keys.append(sortKey(name, displayName(name)));
         m_keys.append('\0');
     }
+    row.prefix = prefixOf(keyAt(row));
     return row;
 }
 
@@ -123,13 +153,10 @@ bool NameList::append(QByteArrayView name)
 
 bool NameList::rowBefore(const Row& a, const Row& b) const
 {
-    const char* nameA = nameAt(a);
-    const char* nameB = nameAt(b);
-    const bool foldA = a.key == NoKey;
-    const bool foldB = b.key == NoKey;
-    const int byKey = compareKeys(foldA ? nameA : m_keys.constData() + a.key, foldA,
-        foldB ? nameB : m_keys.constData() + b.key, foldB);
-    return byKey != 0 ? byKey < 0 : std::strcmp(nameA, nameB) < 0;
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    const int byKey = restOfKeys(keyAt(a), keyAt(b), a.prefix);
+    return byKey != 0 ? byKey < 0 : std::strcmp(nameAt(a), nameAt(b)) < 0;
 }
 
 void NameList::sort()
@@ -159,18 +186,18 @@ std::pair<std::size_t, std::size_t> NameList::locate(qsizetype row) const
 
 int NameList::compare(const char* name, const char* key, const Row& row) const
 {
-    const bool fold = key == nullptr;
-    const bool foldRow = row.key == NoKey;
-    const char* rowName = nameAt(row);
-    const int byKey = compareKeys(fold ? name : key, fold, foldRow ? rowName : m_keys.constData() + row.key, foldRow);
-    return byKey != 0 ? byKey : std::strcmp(name, rowName);
+    const std::uint64_t prefix = prefixOf(key);
+    if (prefix != row.prefix)
+        return prefix < row.prefix ? -1 : 1;
+    const int byKey = restOfKeys(key, keyAt(row), prefix);
+    return byKey != 0 ? byKey : std::strcmp(name, nameAt(row));
 }
 
 qsizetype NameList::lowerBound(QByteArrayView name) const
 {
     const QByteArray bytes = name.toByteArray(); // zero-ended
-    const QByteArray key = isAscii(name) ? QByteArray() : sortKey(name, displayName(name));
-    const char* keyBytes = key.isNull() ? nullptr : key.constData();
+    const QByteArray key = isAscii(name) ? bytes.toLower() : sortKey(name, displayName(name));
+    const char* keyBytes = key.constData();
     // The first block whose last row does not sort before name, then the row in it.
     const auto block = std::partition_point(m_blocks.begin(), m_blocks.end(),
         [&](const Block& b) { return compare(bytes.constData(), keyBytes, b.rows.back()) > 0; });

@@ -12,9 +12,10 @@
 // total and two names that look alike are still two rows.
 //
 // Kept compactly, for folders of a million names: the bytes of all names in
-// one block, each ending in a zero byte; the sort keys (sortKey) of the few
-// names that are not ASCII in a second block (an ASCII name is its own key,
-// folded as it is compared); and for each row two offsets into them. The
+// one block, each ending in a zero byte; the sort keys (sortKey) in a second
+// block, made once, for the names that are not their own key (a name of
+// ASCII letters without capitals is); and for each row two offsets into them
+// and the key's first eight bytes, which settle most comparisons. The
 // rows are held in blocks of a few thousand, so that a row added or taken
 // away moves only the rows of its block. The text shown for a row is made
 // when it is asked for, for the rows that are painted.
@@ -46,10 +47,11 @@ public:
     static bool before(QByteArrayView a, QByteArrayView b);
 
 private:
-    static constexpr std::uint32_t NoKey = 0xffffffffu; // an ASCII name: the key is the name, folded
+    static constexpr std::uint32_t NoKey = 0xffffffffu; // the name is its own key
     struct Row {
         std::uint32_t name;
         std::uint32_t key;
+        std::uint64_t prefix; // the key's first bytes (prefixOf)
     };
     struct Block {
         qsizetype start; // the first row in it
@@ -57,8 +59,12 @@ private:
     };
 
     const char* nameAt(const Row& row) const { return m_names.constData() + row.name; }
+    const char* keyAt(const Row& row) const
+    {
+        return row.key == NoKey ? nameAt(row) : m_keys.constData() + row.key;
+    }
     bool rowBefore(const Row& a, const Row& b) const;
-    // Compares name (with its key, or NoKey) with a row.
+    // Compares name (zero-ended, with its key) with a row.
     int compare(const char* name, const char* key, const Row& row) const;
     Row store(QByteArrayView name);
     std::pair<std::size_t, std::size_t> locate(qsizetype row) const; // block, place in it
