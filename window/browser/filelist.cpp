@@ -107,10 +107,15 @@ void FileList::showReading(const std::shared_ptr<FolderRead>& read, bool checkLa
     // A reading made before the watch was in place is made again where the
     // folder may have changed since.
     m_lane->post<std::optional<FolderReading>>(
-        [reading = read->reading(), pattern = m_pattern]() -> std::optional<FolderReading> {
-            if (!mayHaveChangedSince(reading))
+        [directory = read->reading().directory, modified = read->reading().modified,
+            readAt = read->reading().readAt, pattern = m_pattern]() -> std::optional<FolderReading> {
+            FolderReading when; // the times of the reading, without its names
+            when.directory = directory;
+            when.modified = modified;
+            when.readAt = readAt;
+            if (!mayHaveChangedSince(when))
                 return std::nullopt;
-            return readFolder(reading.directory, false, pattern);
+            return readFolder(directory, false, pattern);
         },
         [this, path = m_path, pattern = m_pattern](std::optional<FolderReading>& reading) {
             if (reading)

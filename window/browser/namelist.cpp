@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 // Rows per block: a change moves at most this many rows, and finding a row's
 // block is a search among size / BlockRows starts.
 constexpr std::size_t BlockRows = 4096;
-constexpr qsizetype MostBytes = 0xfffffff0;
+constexpr qsizetype MostBytes = 0xfff00000; // offsets are 32 bits
+// Appended rows sorted on a thread of their own, this many at a time.
+constexpr std::size_t RunRows = 65536;
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -46,11 +49,11 @@ int restOfKeys(const char* a, const char* b, std::uint64_t prefix)
     return std::strcmp(a + 8, b + 8);
 }
 
-// Sorts in parts on several threads and merges them: a million names sort in
-// a fraction of the time of one thread. The calling thread takes a share of
-// the work and notes its progress now and then (noteDiskProgress), so that a
-// handler waiting for a reading of a big folder sees it is still going.
-template <typename T, typename Before> void sortInParts(std::vector<T>& items, Before before)
+// Merges sorted runs, pairs of them at a time on several threads, until one
+// is left. The calling thread merges one pair of each round itself and notes
+// its progress now and then (noteDiskProgress), so that a handler waiting
+// for a reading of a big folder sees it is still going.
+template <typename T, typename Before> std::vector<T> mergeRuns(std::vector<std::vector<T>> runs, Before before)
 {
     std::size_t compared = 0;
     const auto noting = [&](const T& a, const T& b) {
@@ -58,50 +61,31 @@ template <typename T, typename Before> void sortInParts(std::vector<T>& items, B
             noteDiskProgress();
         return before(a, b);
     };
-    constexpr std::size_t LeastPart = 8192;
-    const std::size_t threads = std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
-    const std::size_t parts = std::min(threads, items.size() / LeastPart);
-    if (parts < 2) {
-        std::sort(items.begin(), items.end(), noting);
-        return;
-    }
-    std::vector<std::size_t> bounds;
-    for (std::size_t i = 0; i <= parts; ++i)
-        bounds.push_back(items.size() * i / parts);
-    {
+    if (runs.empty())
+        return {};
+    while (runs.size() > 1) {
+        std::vector<std::vector<T>> merged((runs.size() + 1) / 2);
+        const auto merge = [&](std::size_t pair, auto less) {
+            std::vector<T>& first = runs[2 * pair];
+            std::vector<T>& second = runs[2 * pair + 1];
+            std::vector<T> out(first.size() + second.size());
+            std::merge(first.begin(), first.end(), second.begin(), second.end(), out.begin(), less);
+            first = {};
+            second = {};
+            merged[pair] = std::move(out);
+        };
         std::vector<std::thread> workers;
-        for (std::size_t i = 1; i < parts; ++i)
-            workers.emplace_back([&, i] { std::sort(items.begin() + bounds[i], items.begin() + bounds[i + 1], before); });
-        std::sort(items.begin(), items.begin() + bounds[1], noting);
+        for (std::size_t pair = 1; 2 * pair + 1 < runs.size(); ++pair)
+            workers.emplace_back([&, pair] { merge(pair, before); });
+        merge(0, noting);
         for (std::thread& worker : workers)
             worker.join();
-    }
-    // Pairs of sorted parts merged into a buffer, in rounds, until one is left.
-    std::vector<T> buffer(items.size());
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged { 0 };
-        std::vector<std::thread> workers;
-        for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
-            const std::size_t first = bounds[i];
-            const std::size_t middle = bounds[i + 1];
-            const std::size_t last = i + 2 < bounds.size() ? bounds[i + 2] : middle;
-            merged.push_back(last);
-            if (i == 0)
-                continue; // the first pair is this thread's own
-            workers.emplace_back([&, first, middle, last] {
-                std::merge(items.begin() + first, items.begin() + middle, items.begin() + middle,
-                    items.begin() + last, buffer.begin() + first, before);
-            });
-        }
-        const std::size_t last = bounds.size() > 2 ? bounds[2] : bounds[1];
-        std::merge(items.begin(), items.begin() + bounds[1], items.begin() + bounds[1], items.begin() + last,
-            buffer.begin(), noting);
-        for (std::thread& worker : workers)
-            worker.join();
-        items.swap(buffer);
-        bounds = std::move(merged);
+        if (runs.size() % 2 == 1)
+            merged.back() = std::move(runs.back());
+        runs = std::move(merged);
         noteDiskProgress();
     }
+    return std::move(runs.front());
 }
 } // namespace
 
@@ -116,11 +100,66 @@ QString NameList::text(qsizetype row) const
     return displayName(name(row));
 }
 
+// A run being sorted reads the list it came from: a list is moved only once
+// its runs are done.
+NameList::NameList(NameList&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+NameList& NameList::operator=(NameList&& other) noexcept
+{
+    if (this != &other) {
+        joinRuns();
+        other.joinRuns();
+        m_names = std::move(other.m_names);
+        m_keys = std::move(other.m_keys);
+        m_unsorted = std::move(other.m_unsorted);
+        m_runs = std::move(other.m_runs);
+        m_blocks = std::move(other.m_blocks);
+        m_size = std::exchange(other.m_size, 0);
+        m_wasted = std::exchange(other.m_wasted, 0);
+    }
+    return *this;
+}
+
+NameList::~NameList()
+{
+    joinRuns();
+}
+
+void NameList::joinRuns()
+{
+    for (const std::unique_ptr<Run>& run : m_runs) {
+        if (run->sorter.joinable())
+            run->sorter.join();
+    }
+}
+
+char* NameList::Pages::take(qsizetype size)
+{
+    constexpr qsizetype PageSize = qsizetype(1) << PageBits;
+    if (m_pages.empty())
+        m_pages.reserve(std::size_t(MostBytes >> PageBits) + 1);
+    if (m_used + size > held()) {
+        if (held() > 0)
+            m_used = held(); // a name never spans two pages
+        m_pages.push_back(std::make_unique_for_overwrite<char[]>(PageSize));
+    }
+    char* room = const_cast<char*>(at(std::uint32_t(m_used)));
+    m_used += size;
+    return room;
+}
+
 NameList::Row NameList::store(QByteArrayView name)
 {
-    Row row { std::uint32_t(m_names.size()), NoKey, 0 };
-    m_names.append(name);
-    m_names.append('\0');
+    Row row { std::uint32_t(m_names.used()), NoKey, 0 };
+    {
+        char* bytes = m_names.take(name.size() + 1);
+        row.name = std::uint32_t(m_names.used() - name.size() - 1);
+        std::memcpy(bytes, name.data(), std::size_t(name.size()));
+        bytes[name.size()] = '\0';
+    }
     bool ascii = true;
     bool capitals = false;
     for (const char c : name) {
@@ -128,16 +167,16 @@ NameList::Row NameList::store(QByteArrayView name)
         capitals = capitals || (c >= 'A' && c <= 'Z');
     }
     if (ascii && capitals) {
-        row.key = std::uint32_t(m_keys.size());
-        m_keys.resize(m_keys.size() + name.size() + 1);
-        char* key = m_keys.data() + row.key;
+        char* key = m_keys.take(name.size() + 1);
+        row.key = std::uint32_t(m_keys.used() - name.size() - 1);
         for (const char c : name)
             *key++ = char(folded(static_cast<unsigned char>(c)));
         *key = '\0';
     } else if (!ascii) {
-        row.key = std::uint32_t(m_keys.size());
-        m_keys.append(sortKey(name, displayName(name)));
-        m_keys.append('\0');
+        const QByteArray folded = sortKey(name, displayName(name));
+        char* key = m_keys.take(folded.size() + 1);
+        row.key = std::uint32_t(m_keys.used() - folded.size() - 1);
+        std::memcpy(key, folded.constData(), std::size_t(folded.size()) + 1);
     }
     row.prefix = prefixOf(keyAt(row));
     return row;
@@ -145,9 +184,23 @@ NameList::Row NameList::store(QByteArrayView name)
 
 bool NameList::append(QByteArrayView name)
 {
-    if (m_names.size() + name.size() + 1 > MostBytes || m_keys.size() > MostBytes / 2)
+    // A name is at most a page (file systems allow 255 bytes), its key at most four times as long.
+    if (name.size() > 4096 || m_names.held() + (qsizetype(1) << Pages::PageBits) > MostBytes
+        || m_keys.held() + (qsizetype(1) << Pages::PageBits) > MostBytes)
         return false;
     m_unsorted.push_back(store(name));
+    if (m_unsorted.size() >= RunRows) {
+        // Sorted on a thread of its own while more names are read; it reads
+        // only names stored before it started, in pages that do not move.
+        auto run = std::make_unique<Run>();
+        run->rows = std::move(m_unsorted);
+        m_unsorted = {};
+        m_unsorted.reserve(RunRows);
+        run->sorter = std::thread([this, rows = &run->rows] {
+            std::sort(rows->begin(), rows->end(), [this](const Row& a, const Row& b) { return rowBefore(a, b); });
+        });
+        m_runs.push_back(std::move(run));
+    }
     return true;
 }
 
@@ -161,12 +214,33 @@ bool NameList::rowBefore(const Row& a, const Row& b) const
 
 void NameList::sort()
 {
-    std::vector<Row> rows = std::move(m_unsorted);
-    m_unsorted = {};
-    for (const Block& block : m_blocks)
-        rows.insert(rows.end(), block.rows.begin(), block.rows.end());
-    sortInParts(rows, [this](const Row& a, const Row& b) { return rowBefore(a, b); });
-    m_blocks.clear();
+    const auto before = [this](const Row& a, const Row& b) { return rowBefore(a, b); };
+    std::vector<std::vector<Row>> runs;
+    if (!m_blocks.empty()) { // rows already in order
+        std::vector<Row> rows;
+        rows.reserve(std::size_t(m_size));
+        for (const Block& block : m_blocks)
+            rows.insert(rows.end(), block.rows.begin(), block.rows.end());
+        m_blocks.clear();
+        runs.push_back(std::move(rows));
+    }
+    {
+        std::size_t compared = 0;
+        std::sort(m_unsorted.begin(), m_unsorted.end(), [&](const Row& a, const Row& b) {
+            if ((++compared & 0xffff) == 0)
+                noteDiskProgress();
+            return before(a, b);
+        });
+        runs.push_back(std::move(m_unsorted));
+        m_unsorted = {};
+    }
+    for (const std::unique_ptr<Run>& run : m_runs) {
+        run->sorter.join();
+        noteDiskProgress();
+        runs.push_back(std::move(run->rows));
+    }
+    m_runs.clear();
+    const std::vector<Row> rows = mergeRuns(std::move(runs), before);
     m_size = qsizetype(rows.size());
     // Blocks filled to three quarters leave room for rows to come.
     constexpr std::size_t Fill = BlockRows * 3 / 4;
@@ -216,7 +290,7 @@ qsizetype NameList::rowOf(QByteArrayView name) const
 
 void NameList::insert(qsizetype row, QByteArrayView name)
 {
-    if (m_names.size() + name.size() + 1 > MostBytes)
+    if (m_names.held() + (qsizetype(1) << Pages::PageBits) > MostBytes)
         compactIfWasteful();
     const Row stored = store(name);
     if (m_blocks.empty()) {
@@ -270,22 +344,22 @@ void NameList::renumber(std::size_t fromBlock)
 
 void NameList::compactIfWasteful()
 {
-    // The bytes of removed names are given back once they are half the block.
-    if (m_wasted < 65536 || m_wasted * 2 < m_names.size())
+    // The bytes of removed names are given back once they are half of all.
+    if (m_wasted < 65536 || m_wasted * 2 < m_names.used())
         return;
-    QByteArray names;
-    QByteArray keys;
-    names.reserve(m_names.size() - m_wasted);
+    Pages names;
+    Pages keys;
     for (Block& block : m_blocks) {
         for (Row& row : block.rows) {
             const char* name = nameAt(row);
-            const std::uint32_t at = std::uint32_t(names.size());
-            names.append(name, qsizetype(std::strlen(name)) + 1);
-            row.name = at;
+            const qsizetype length = qsizetype(std::strlen(name)) + 1;
+            std::memcpy(names.take(length), name, std::size_t(length));
+            row.name = std::uint32_t(names.used() - length);
             if (row.key != NoKey) {
-                const char* key = m_keys.constData() + row.key;
-                row.key = std::uint32_t(keys.size());
-                keys.append(key, qsizetype(std::strlen(key)) + 1);
+                const char* key = m_keys.at(row.key);
+                const qsizetype keyLength = qsizetype(std::strlen(key)) + 1;
+                std::memcpy(keys.take(keyLength), key, std::size_t(keyLength));
+                row.key = std::uint32_t(keys.used() - keyLength);
             }
         }
     }
@@ -296,8 +370,10 @@ void NameList::compactIfWasteful()
 
 bool NameList::before(QByteArrayView a, QByteArrayView b)
 {
-    NameList pair;
-    pair.append(a);
-    pair.append(b);
-    return pair.rowBefore(pair.m_unsorted[0], pair.m_unsorted[1]);
+    const auto keyOf = [](QByteArrayView name) {
+        return isAscii(name) ? name.toByteArray().toLower() : sortKey(name, displayName(name));
+    };
+    const QByteArray keyA = keyOf(a);
+    const QByteArray keyB = keyOf(b);
+    return keyA != keyB ? keyA < keyB : a < b;
 }

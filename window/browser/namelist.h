@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 // The names a list shows, in the lists' order: by the shown text
@@ -12,15 +14,25 @@
 // total and two names that look alike are still two rows.
 //
 // Kept compactly, for folders of a million names: the bytes of all names in
-// one block, each ending in a zero byte; the sort keys (sortKey) in a second
-// block, made once, for the names that are not their own key (a name of
-// ASCII letters without capitals is); and for each row two offsets into them
-// and the key's first eight bytes, which settle most comparisons. The
+// large pages that never move, each name ending in a zero byte; the sort keys
+// (sortKey) in pages of their own, made once, for the names that are not
+// their own key (a name of ASCII letters without capitals is); and for each
+// row two offsets into them and the key's first eight bytes, which settle
+// most comparisons. While a folder is read, each run of names read is sorted
+// on a thread of its own, so that the sort is mostly done when the reading
+// ends. A list moves; it is not copied. The
 // rows are held in blocks of a few thousand, so that a row added or taken
 // away moves only the rows of its block. The text shown for a row is made
 // when it is asked for, for the rows that are painted.
 class NameList {
 public:
+    NameList() = default;
+    NameList(NameList&& other) noexcept;
+    NameList& operator=(NameList&& other) noexcept;
+    NameList(const NameList&) = delete;
+    NameList& operator=(const NameList&) = delete;
+    ~NameList();
+
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     // The name's bytes; valid until the list changes.
@@ -58,11 +70,32 @@ private:
         std::vector<Row> rows;
     };
 
-    const char* nameAt(const Row& row) const { return m_names.constData() + row.name; }
-    const char* keyAt(const Row& row) const
-    {
-        return row.key == NoKey ? nameAt(row) : m_keys.constData() + row.key;
-    }
+    // Bytes in pages of 1 MiB that never move, once made: a run being
+    // sorted reads them while more names are added.
+    class Pages {
+    public:
+        static constexpr int PageBits = 20;
+        const char* at(std::uint32_t offset) const
+        {
+            return m_pages[offset >> PageBits].get() + (offset & ((1u << PageBits) - 1));
+        }
+        // Room for size bytes (at most a page); its offset is used().
+        char* take(qsizetype size);
+        qsizetype used() const { return m_used; }
+        qsizetype held() const { return qsizetype(m_pages.size()) << PageBits; }
+
+    private:
+        std::vector<std::unique_ptr<char[]>> m_pages; // room for all of them kept, so it never moves
+        qsizetype m_used = 0;
+    };
+    struct Run {
+        std::vector<Row> rows; // sorted once sorter is done
+        std::thread sorter;
+    };
+
+    const char* nameAt(const Row& row) const { return m_names.at(row.name); }
+    const char* keyAt(const Row& row) const { return row.key == NoKey ? nameAt(row) : m_keys.at(row.key); }
+    void joinRuns();
     bool rowBefore(const Row& a, const Row& b) const;
     // Compares name (zero-ended, with its key) with a row.
     int compare(const char* name, const char* key, const Row& row) const;
@@ -71,9 +104,10 @@ private:
     void renumber(std::size_t fromBlock);
     void compactIfWasteful();
 
-    QByteArray m_names;
-    QByteArray m_keys;
+    Pages m_names;
+    Pages m_keys;
     std::vector<Row> m_unsorted; // appended rows, until sort()
+    std::vector<std::unique_ptr<Run>> m_runs; // runs of appended rows, sorted or being sorted
     std::vector<Block> m_blocks;
     qsizetype m_size = 0;
     qsizetype m_wasted = 0; // bytes of names removed, still in the blocks

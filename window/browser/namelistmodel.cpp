@@ -54,22 +54,20 @@ void NameListModel::mend(const QList<QByteArray>& added, const QList<QByteArray>
     }
 
     // New names in their order; those that sort between the same two rows go in together.
+    QList<QByteArray> unique = added;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
     NameList fresh;
-    for (const QByteArray& name : added) {
+    for (const QByteArray& name : std::as_const(unique)) {
         if (m_names.rowOf(name) < 0)
             fresh.append(name);
     }
     fresh.sort();
     for (qsizetype i = 0; i < fresh.size();) {
-        if (i > 0 && fresh.name(i) == fresh.name(i - 1)) {
-            ++i;
-            continue;
-        }
         const qsizetype row = m_names.lowerBound(fresh.name(i));
         const QByteArrayView next = row < m_names.size() ? m_names.name(row) : QByteArrayView();
         qsizetype end = i + 1;
-        while (end < fresh.size() && fresh.name(end) != fresh.name(end - 1)
-            && (next.isNull() || NameList::before(fresh.name(end), next)))
+        while (end < fresh.size() && (next.isNull() || NameList::before(fresh.name(end), next)))
             ++end;
         const int first = m_firstNameRow + int(row);
         beginInsertRows({}, first, first + int(end - i) - 1);

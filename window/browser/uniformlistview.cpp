@@ -294,10 +294,12 @@ void UniformListView::updateGeometries()
             horizontalScrollBar()->setRange(0, contents.width() - viewport()->width());
 
         if (verticalScrollMode() == ScrollPerItem) {
-            // A step is a row; a page the rows that fit, or all when they all do.
+            // A step is a row; a page the rows that fit, or all when they all
+            // do. (QListView counts the second row's place for a row, which
+            // holds the spacing twice.)
             const int page = contents.height() <= viewport()->height()
                 ? rows + 1
-                : viewport()->height() / (std::max(1, step.height()) + s);
+                : viewport()->height() / (std::max(1, step.height()) + 2 * s);
             verticalScrollBar()->setSingleStep(1);
             verticalScrollBar()->setPageStep(page);
             verticalScrollBar()->setRange(0, rows - page);
@@ -312,6 +314,9 @@ void UniformListView::updateGeometries()
         }
     }
     QAbstractItemView::updateGeometries();
+    // As QListView: the scroll bars come or go now, not later, so that the
+    // viewport has its size before the rows are painted.
+    setViewportMargins(viewportMargins());
 }
 
 void UniformListView::scrollContentsBy(int dx, int dy)

@@ -10,7 +10,8 @@
 // keeps no position for each row. Where QListView lays out every row again
 // when one comes or goes (a million of them in a big folder, many times a
 // second while the folder fills), this view works out a row's place from its
-// number, so a change costs nothing for the rows around it.
+// number, so a change costs nothing for the rows around it. It matches
+// QListView for lists without spacing between the rows, as the browser's are.
 class UniformListView : public QListView {
     Q_OBJECT
 public:
