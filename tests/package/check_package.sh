@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb from a finished build folder, unpacks it into a scratch
 # root and checks what it installs, its dependencies, its documentation, that
-# lintian finds no error in it, and that the installed program starts and
-# keeps running.
+# lintian finds no error in it, that the installed program carries no
+# library search path, and that it starts and keeps running.
 #   check_package.sh BUILD_DIR
 # Exits 77 (skipped) where lintian is missing and every other check passed.
 set -euo pipefail
@@ -43,6 +43,11 @@ if readelf -S --wide "$scratch/root/usr/bin/verrowin" | grep -Eq ' \.(symtab|deb
     echo "FAIL: usr/bin/verrowin is not stripped"
     fail=1
 fi
+
+# The installed program needs no search path of its own and looks for no
+# library in the folder it is started in.
+"$(dirname "$0")/check_search_path.sh" --none --start "$scratch/root/usr/bin/verrowin" \
+    "$scratch/root/usr/bin/verrowin" || fail=1
 
 # The changelog's newest entry is this version, and the copyright file says MIT.
 changelog=$scratch/root/usr/share/doc/verrowin/changelog.gz
