@@ -17,13 +17,13 @@ VERROWIN_BUILD_PACKAGES=(
 )
 # The tests on top: GoogleTest for the tag tests, an X server and a window
 # manager for the real window, the validators of the desktop files, and for
-# the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries) and
-# lintian.
+# the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries),
+# lintian, man and AppStream's composer (as a software catalogue is built).
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
     xvfb python3-xlib openbox
-    desktop-file-utils appstream
-    dpkg-dev file lintian
+    desktop-file-utils appstream appstream-compose
+    dpkg-dev file lintian man-db
 )
 
 # The build folder of a preset, as CMakePresets.json names it.
