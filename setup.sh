@@ -8,12 +8,13 @@
 # apt's, cmake's and ninja's output goes to a log that is shown only when a
 # step fails, so that a run that works prints a few lines.
 
-# Building and running the program. The font is the window's first choice
-# among the families Debian ships (Liberation Sans).
+# Building and running the program. The fonts are the window's first choice
+# among the families Debian ships (Liberation Sans), and one with the control
+# pictures that names with control characters show (Symbola).
 VERROWIN_BUILD_PACKAGES=(
     cmake g++ ninja-build pkgconf
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    fonts-liberation2
+    fonts-liberation2 fonts-symbola
 )
 # The tests on top: GoogleTest for the tag tests, an X server and a window
 # manager for the real window, the validators of the desktop files, and for

@@ -21,7 +21,7 @@ echo "built $(basename "$deb")"
 fail=0
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation2; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation2 fonts-symbola; do
     grep -q "$needed" <<<"$depends" || { echo "FAIL: no dependency on $needed"; fail=1; }
 done
 version=$(dpkg-deb -f "$deb" Version)

@@ -183,9 +183,16 @@ bool DirList::setPath(const QByteArray& path)
         return true;
     m_watch->watch(target);
     const auto read = readDirectory(target);
+    if (!read && m_path.isEmpty()) {
+        // No place to stay on (the start folder cannot be listed): the list
+        // still shows the path down to it, so that every folder above it can
+        // be opened.
+        showDirectory(target, {});
+        emit pathChanged(m_path);
+        return true;
+    }
     if (!read) {
-        if (!m_path.isEmpty())
-            m_watch->watch(m_path);
+        m_watch->watch(m_path);
         return false;
     }
     showDirectory(target, subdirectoriesIn(*read));
@@ -252,7 +259,7 @@ QListWidgetItem* DirList::addRow(int row, const QByteArray& text, const QByteArr
         std::tie(m_openIcon, m_closedIcon) = folderIcons(this);
     }
     auto* item
-        = new QListWidgetItem(row < m_firstSubdirectoryRow ? m_openIcon : m_closedIcon, displayName(text));
+        = new QListWidgetItem(row < m_firstSubdirectoryRow ? m_openIcon : m_closedIcon, shownName(text));
     item->setData(PathRole, rowPath);
     item->setData(NameRole, text);
     item->setData(LevelRole, level);

@@ -31,7 +31,8 @@ public:
     // Moves to path. Setting the current path again changes nothing and
     // emits nothing. A directory that cannot be listed (vanished, unreadable,
     // no medium) is refused: the list stays on its last good place and false
-    // is returned.
+    // is returned. The first path is never refused: where it cannot be
+    // listed, the list shows the path down to it without subdirectories.
     bool setPath(const QByteArray& path);
 
     // Lists the current directory's subdirectories again.

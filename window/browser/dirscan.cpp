@@ -102,7 +102,7 @@ const SharedDirectoryRead*& innermostShared()
 
 ListedName listedName(const QByteArray& name)
 {
-    ListedName listed { name, displayName(name), {} };
+    ListedName listed { name, shownName(name), {} };
     listed.key = sortKey(name, listed.text);
     return listed;
 }

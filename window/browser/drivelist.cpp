@@ -93,9 +93,10 @@ DriveEntries readDriveEntries()
 
     DriveEntries drives;
     for (const Volume& volume : volumes) {
-        const QString shown = displayName(volume.mountPoint);
-        const QString text
-            = volume.label.isEmpty() ? shown : shown + QStringLiteral("  [") + volume.label + u']';
+        const QString shown = shownName(volume.mountPoint);
+        const QString text = volume.label.isEmpty()
+            ? shown
+            : shown + QStringLiteral("  [") + withVisibleControls(volume.label) + u']';
         drives.entries.append({ text, volume.mountPoint });
         drives.mountPoints.append(volume.mountPoint);
     }
@@ -103,7 +104,7 @@ DriveEntries readDriveEntries()
     // it goes to that folder itself.
     const QByteArray home = cleanAbsolutePath(QFile::encodeName(QDir::homePath()));
     if (!drives.mountPoints.contains(home) && isDirectory(home))
-        drives.entries.append({ displayName(home) + QStringLiteral("  (home)"), home });
+        drives.entries.append({ shownName(home) + QStringLiteral("  (home)"), home });
     return drives;
 }
 

@@ -1,5 +1,6 @@
 #include "filelist.h"
 
+#include "cutrowtooltip.h"
 #include "dirscan.h"
 #include "filelistmodel.h"
 #include "filenamematch.h"
@@ -46,6 +47,7 @@ FileList::FileList(QWidget* parent)
     , m_pattern(QStringLiteral("*"))
 {
     setModel(m_model);
+    setItemDelegate(new CutRowToolTip(this)); // a long name shows whole as its tooltip
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
