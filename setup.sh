@@ -13,16 +13,18 @@
 # pictures that names with control characters show (Symbola).
 VERROWIN_BUILD_PACKAGES=(
     cmake g++ ninja-build pkgconf
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     fonts-liberation2 fonts-symbola
 )
 # The tests on top: GoogleTest for the tag tests, an X server and a window
-# manager for the real window, the validators of the desktop files, and for
-# the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries),
-# lintian, man and AppStream's composer (as a software catalogue is built).
+# manager for the real window, weston with its XWayland and Qt's Wayland
+# platform for the window on a Wayland desktop, the validators of the desktop
+# files, and for the package test dpkg-shlibdeps (dpkg-dev), file (used by
+# CPack to find the binaries), lintian, man and AppStream's composer (as a
+# software catalogue is built).
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
-    xvfb python3-xlib openbox
+    xvfb python3-xlib openbox weston xwayland qt6-wayland
     desktop-file-utils appstream appstream-compose
     dpkg-dev file lintian man-db
 )

@@ -19,6 +19,7 @@
 #include "widgets/panelpicture.h"
 #include "widgets/returnpress.h"
 #include "widgets/spinner.h"
+#include "windowframe.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -365,19 +366,23 @@ void Form1::startUp()
 
 // ---- Outer geometry -------------------------------------------------------
 
+// The outer size counts only a frame that is known (windowFrame): a window
+// is never made smaller for a frame no window manager announced.
 int Form1::outerWidth() const
 {
-    return twips::fromPixels(frameGeometry().width());
+    const QMargins frame = windowFrame(this);
+    return twips::fromPixels(width() + frame.left() + frame.right());
 }
 int Form1::outerHeight() const
 {
-    return twips::fromPixels(frameGeometry().height());
+    const QMargins frame = windowFrame(this);
+    return twips::fromPixels(height() + frame.top() + frame.bottom());
 }
 
 void Form1::setOuterWidth(int twipsWidth)
 {
-    const int frameExtra = frameGeometry().width() - width();
-    setFixedSize(twips::toPixels(twipsWidth) - frameExtra, height());
+    const QMargins frame = windowFrame(this);
+    setFixedSize(twips::toPixels(twipsWidth) - frame.left() - frame.right(), height());
 }
 
 int Form1::centredLeft() const
@@ -399,7 +404,11 @@ void Form1::centre()
 void Form1::fitToFrame()
 {
     // A slide ends the wait (Check4_Click), so the width here is always the closed one.
-    if (!m_awaitingFrame || !isVisible() || frameGeometry() == geometry())
+    // Qt places the window by its own idea of the frame (move), so the frame
+    // counts once Qt's idea is the announced frame too.
+    const QMargins frame = windowFrame(this);
+    if (!m_awaitingFrame || !isVisible() || frame.isNull()
+        || frameGeometry() != geometry().marginsAdded(frame))
         return;
     m_awaitingFrame = false;
     setOuterWidth(ClosedWidth);
