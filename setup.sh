@@ -13,7 +13,7 @@
 # pictures that names with control characters show (Symbola).
 VERROWIN_BUILD_PACKAGES=(
     cmake g++ ninja-build pkgconf
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev libwayland-dev
     fonts-liberation2 fonts-symbola
 )
 # The tests on top: GoogleTest for the tag tests, an X server and a window

@@ -1,3 +1,4 @@
+#include "compositorframe.h"
 #include "displaystart.h"
 #include "form1.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    preferCompositorFrame(argc, argv);
     std::optional<DisplayStart> displayStart(std::in_place);
     QApplication app(argc, argv);
     displayStart.reset();

@@ -9,8 +9,11 @@ Then under a window manager of its own whose frame window holds an invisible
 shadow, as weston's XWayland does, and which announces no frame extents:
 there the client area keeps its whole size, since a frame no manager
 announced is not counted. Where weston and Xwayland are installed, once more
-under weston's XWayland itself. (Those managers place the window as they
-like, so its place is not checked there.)
+under weston's XWayland itself, started as on a Wayland desktop: weston
+leaves the frames to its clients, and the title bar Qt would draw has a
+maximise button, so the program must come through XWayland, where weston
+frames it. (Those managers place the window as they like, so its place is
+not checked there.)
 
 Usage: real_window_test.py PATH_TO_VERROWIN
 Exits 77 (skipped) where Xvfb or python3-xlib is missing."""
@@ -178,6 +181,13 @@ def run(program, window_manager) -> int:
             name = f":{number}"
         env = dict(os.environ, DISPLAY=name, QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
+        if window_manager == "weston":
+            # A Wayland session as the desktop sets it up, with no platform
+            # chosen: on weston, which leaves the frames to its clients, the
+            # program takes XWayland, so that the compositor frames it.
+            for variable in ("QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"):
+                env.pop(variable, None)
+            env.update(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="verrowin-test")
         if window_manager == "shadowed frame":
             manager = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--shadowed-frame-manager", name],
                                        stdout=subprocess.PIPE, text=True)
@@ -200,7 +210,7 @@ def run(program, window_manager) -> int:
         with tempfile.TemporaryDirectory() as work:
             runtime = os.path.join(work, ".runtime")
             os.mkdir(runtime, 0o700)
-            env["XDG_RUNTIME_DIR"] = runtime
+            env["XDG_RUNTIME_DIR"] = weston_runtime.name if window_manager == "weston" else runtime
             with open(os.path.join(work, "songs.txt"), "wb") as f:
                 f.write(b"Zelda 3\r\nSuper Metroid\r\n")
             tune = bytearray(66048)
@@ -221,7 +231,7 @@ def run(program, window_manager) -> int:
                 if window is None:
                     time.sleep(0.1)
             if window is None:
-                print(f'FAIL: no window "{CAPTION}" appeared')
+                print(f'FAIL: no window "{CAPTION}" appeared' + (" through XWayland" if window_manager == "weston" else ""))
                 return 1
 
             # The place settles once the frame is known: wait until it holds
