@@ -344,7 +344,7 @@ void Form1::createControls(const DriveEntries& drives)
     VScroll1->setAccessibleName(QStringLiteral("Minutes"));
     VScroll2->setAccessibleName(QStringLiteral("Seconds"));
     QWidget* order[] = { file1, Dir1, Combo1, Drive1, Text1, VScroll1, VScroll2, Check1, Command3, Check4,
-        Check2, Check3, Text2 };
+        Image1, Check2, Check3, Text2 };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     file1->setFocus();
