@@ -1,9 +1,9 @@
 #pragma once
 
+#include "artwork.h"
+
 #include <QBasicTimer>
 #include <QByteArray>
-#include <QColor>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -58,16 +58,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Building the window, in this order (the constructor says why).
+    void setUpWindow();
     void createBrowserLists();
-    void createControls(const DriveEntries& drives);
+    void createBrowserBoxes(const DriveEntries& drives);
+    void createEditorPanel();
+    void createLogo();
+    void createPlayerChoice();
+    void createSongList();
+    void setUpCaptions();
+    void setUpKeyboard();
+    void connectHandlers();
     void fitFixedTexts();
+    void startUp();
+
+    QLabel* placeLabel(
+        const char* name, const QString& text, int left, int top, int width, int height, bool bold = false);
+    QCheckBox* placeCheckBox(const char* name, int left, int top);
+    std::array<std::pair<QCheckBox*, QLabel*>, 4> captionedBoxes() const;
+
     void fitToFrame();
     void setSongListReachable(bool reachable);
-    void startUp();
     void centre();
     int centredLeft() const; // pixels: the left edge that centres the window across the screen
     Player chosenPlayer() const;
-    std::array<std::pair<QCheckBox*, QLabel*>, 4> captionedBoxes() const;
 
     // Handlers.
     void Drive1_Change(const QByteArray& drive);
@@ -87,39 +101,47 @@ private:
     void Image1_Click();
 
     void dropPanelPicture();
-    void showSongListFont();
+    void loadSongListFont();
 
-    QPixmap m_background;
-    QColor m_beyondArtwork;
+    Artwork m_artwork;
 
     // The client area as designed, at full width; it holds every control and
     // the window's edge cuts it where the window is narrower.
     QWidget* m_client = nullptr;
     PanelPicture* m_panelPicture = nullptr; // while the side bar slides
 
-    DriveList* Drive1 = nullptr;
-    DirList* Dir1 = nullptr;
-    FileList* file1 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text7 = nullptr;
-    QLineEdit* Text8 = nullptr;
-    QPlainTextEdit* Text2 = nullptr;
-    Spinner* VScroll1 = nullptr;
-    Spinner* VScroll2 = nullptr;
-    QPushButton* Command3 = nullptr;
-    QCheckBox* Check1 = nullptr;
-    QCheckBox* Check2 = nullptr;
-    QCheckBox* Check3 = nullptr;
-    QCheckBox* Check4 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    ClickArea* Image1 = nullptr;
+    // The browser.
+    FileList* file1 = nullptr; // files of the directory
+    DirList* Dir1 = nullptr; // directories
+    QComboBox* Combo1 = nullptr; // file-type filter: "*.SP? - SPC FILES"
+    DriveList* Drive1 = nullptr; // drives
+
+    // The tag editor panel.
+    QLineEdit* Text1 = nullptr; // title
+    QLabel* Label4 = nullptr; // version read ("SPC v0.1", ...); hidden
+    QPushButton* Command3 = nullptr; // "Save"
+    QLineEdit* Text7 = nullptr; // minutes, read-only
+    Spinner* VScroll1 = nullptr; // minutes' arrows
+    QLineEdit* Text8 = nullptr; // seconds, read-only
+    Spinner* VScroll2 = nullptr; // seconds' arrows
+    QCheckBox* Check1 = nullptr; // fade-out
+    QLabel* Label3 = nullptr; // "Song Fade Out": Check1's caption
+    QLabel* Label1 = nullptr; // "Mins"
+    QLabel* Label2 = nullptr; // "Seconds"
+
+    ClickArea* Image1 = nullptr; // over the logo: the About box
+
+    // The player choice.
+    QCheckBox* Check2 = nullptr; // Winamp
+    QLabel* Label5 = nullptr; // "Play in Winamp": Check2's caption
+    QCheckBox* Check3 = nullptr; // ZD-spc
+    QLabel* Label6 = nullptr; // "Play in ZD-spc": Check3's caption
+
+    // The side bar.
+    QCheckBox* Check4 = nullptr; // opens and closes the side bar
+    QLabel* Label7 = nullptr; // "Side Bar": Check4's caption
+    QPlainTextEdit* Text2 = nullptr; // song list, in the side bar
+
     FocusFrame* m_focusFrame = nullptr;
 
     std::int16_t SongLength = 0; // seconds
@@ -129,7 +151,7 @@ private:
     // Whether the outer width and the centring still wait for the frame that
     // a window manager adds after the first show.
     bool m_awaitingFrame = true;
-    QBasicTimer m_frameLook;
-    int m_frameLooks = 0;
-    bool m_songListFontShown = false;
+    QBasicTimer m_frameLookTimer; // looks for the frame after the first show
+    int m_frameLookCount = 0; // how many times it looked
+    bool m_songListFontLoaded = false;
 };

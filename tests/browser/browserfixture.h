@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTest>
 
+#include "../support/doubleclick.h"
 #include "../support/unprivileged.h"
 
 #include <cstdio>
@@ -44,14 +45,4 @@ inline bool makeDir(const QString& path)
 inline bool makeLink(const QString& target, const QString& link)
 {
     return symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
-}
-
-// The events of a real double-click: press, release, double-click, release.
-// QTest::mouseDClick alone sends only the third.
-inline void doubleClick(QWidget* viewport, QPoint at)
-{
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }

@@ -40,6 +40,8 @@ private slots:
     void choiceIsNeverDropped();
     void keysMoveTheChoice_data();
     void keysMoveTheChoice();
+    void firstMoveChoosesTheFirstFile_data();
+    void firstMoveChoosesTheFirstFile();
     void doubleClickActivates();
     void returnKeys_data();
     void returnKeys();
@@ -297,6 +299,39 @@ void TestFileList::keysMoveTheChoice()
     QTest::keyClick(&list, Qt::Key(key));
     QCOMPARE(list.FileName(), bytes(chosen));
     QCOMPARE(selected.size(), emitted);
+}
+
+// With nothing chosen, the frame of the current row only marks where the
+// list starts: the first move up or down chooses the first file.
+void TestFileList::firstMoveChoosesTheFirstFile_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << QStringLiteral("A.SPC");
+    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << QStringLiteral("A.SPC");
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << QStringLiteral("A.SPC");
+    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << int(Qt::NoModifier) << QStringLiteral("A.SPC");
+    QTest::newRow("End goes to the end")
+        << int(Qt::Key_End) << int(Qt::NoModifier) << QStringLiteral("c.sp1");
+}
+
+void TestFileList::firstMoveChoosesTheFirstFile()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, chosen);
+
+    FileList list;
+    showFixture(list);
+    QCOMPARE(list.FileName(), QByteArray());
+    QSignalSpy selected(&list, &FileList::fileSelected);
+    QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(list.FileName(), bytes(chosen));
+    QCOMPARE(selected.size(), 1);
+    QTest::keyClick(&list, Qt::Key_Down); // and on from there
+    QCOMPARE(list.FileName(), chosen == QStringLiteral("A.SPC") ? QByteArray("b.spc") : bytes(chosen));
 }
 
 void TestFileList::doubleClickActivates()

@@ -3,6 +3,7 @@
 // Helpers shared by the window tests: sound file fixtures and a way to reach
 // the window's controls by name.
 
+#include "../support/doubleclick.h"
 #include "form1.h"
 
 #include <QAbstractItemView>
@@ -83,7 +84,8 @@ template <typename T> T* control(const Form1& form, const char* name)
     return control;
 }
 
-// Clicks the entry of a list view whose text is name; false when not listed.
+// Clicks the entry of a list view whose text is name, or double-clicks it;
+// false when not listed.
 inline bool clickEntry(QAbstractItemView* view, const QString& name, bool twice = false)
 {
     const auto matches
@@ -93,7 +95,7 @@ inline bool clickEntry(QAbstractItemView* view, const QString& name, bool twice 
     view->scrollTo(matches.first());
     const QPoint centre = view->visualRect(matches.first()).center();
     if (twice)
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+        doubleClick(view->viewport(), centre);
     else
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     return true;

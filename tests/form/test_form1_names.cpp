@@ -93,9 +93,10 @@ void click(QAbstractItemView* view, const QModelIndex& index, bool twice = false
 {
     view->scrollTo(index);
     const QPoint centre = view->visualRect(index).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     if (twice)
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+        doubleClick(view->viewport(), centre);
+    else
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
 }
 } // namespace
 

@@ -166,6 +166,12 @@ void FileList::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QByteArray chosen = FileName();
+    // Nothing chosen yet: the frame of the current row is only where the
+    // list starts, so the first move chooses the first file.
+    const bool firstMove = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up
+        || event->key() == Qt::Key_Home || event->key() == Qt::Key_PageUp;
+    if (firstMove && event->modifiers() == Qt::NoModifier && chosen.isEmpty())
+        selectionModel()->clearCurrentIndex();
     QListView::keyPressEvent(event);
     if (!FileName().isEmpty() && FileName() != chosen)
         emit fileSelected();

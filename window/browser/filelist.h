@@ -11,7 +11,8 @@ class FolderWatch;
 // The file list: the regular, non-hidden files of its directory whose names
 // match its pattern (see matchesFilePattern), sorted without regard to case.
 // Paths and names are the file system's bytes; each row shows its name's
-// text (displayName) and keeps the bytes (FileListModel::NameRole).
+// text (displayName) and keeps the bytes (FileListModel::NameRole). While
+// no file is chosen, the first move up or down chooses the first file.
 class FileList : public QListView {
     Q_OBJECT
 public:

@@ -4,24 +4,6 @@
 #include <QPainter>
 #include <QWidget>
 
-// The artwork at the top left; where the window is wider than the artwork
-// (no frame), the rest takes the colour of the artwork's right edge.
-// Each rectangle of the area is painted under a clip of its own: under the
-// many-rectangled clip that the controls leave, Qt blends line by line and
-// hands the lines to a pool of threads, which the first paint had to start.
-void paintArtwork(QPainter& painter, const QRegion& area, const QColor& beyondArtwork, const QPixmap& artwork)
-{
-    painter.save();
-    for (const QRect& part : area) {
-        painter.setClipRect(part);
-        if (const QRect shown = part & artwork.rect(); !shown.isEmpty())
-            painter.drawPixmap(shown.topLeft(), artwork, shown);
-        for (const QRect& beyond : QRegion(part) - artwork.rect())
-            painter.fillRect(beyond, beyondArtwork);
-    }
-    painter.restore();
-}
-
 namespace {
 // Painting, and the window system's resizing, moving and exposing of a
 // window (this one or another); the same events for a control mean that it
@@ -45,11 +27,10 @@ bool isWindowSystemEvent(QObject* watched, QEvent* event)
 }
 } // namespace
 
-PanelPicture::PanelPicture(QWidget* client, const QPixmap& artwork, const QColor& beyondArtwork)
+PanelPicture::PanelPicture(QWidget* client, const Artwork& ground)
     : QGraphicsEffect(client)
     , m_client(client)
-    , m_artwork(artwork)
-    , m_beyondArtwork(beyondArtwork)
+    , m_ground(ground)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -78,7 +59,7 @@ void PanelPicture::takePicture()
     picture.setDevicePixelRatio(ratio);
     {
         QPainter painter(&picture);
-        paintArtwork(painter, m_client->rect(), m_beyondArtwork, m_artwork);
+        paintArtwork(painter, m_client->rect(), m_ground);
     }
     m_eventful = false;
     m_client->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);

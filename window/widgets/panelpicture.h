@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QColor>
+#include "artwork.h"
+
 #include <QGraphicsEffect>
 #include <QPixmap>
-#include <QRegion>
 
 class QPainter;
 class QWidget;
-
-// The artwork at the top left; where the window is wider than the artwork
-// (no frame), the rest takes the colour of the artwork's right edge.
-void paintArtwork(
-    QPainter& painter, const QRegion& area, const QColor& beyondArtwork, const QPixmap& artwork);
 
 // While the side bar slides only the window's edge moves, yet Qt repaints
 // every control on every step. This effect on the client area draws one
@@ -22,7 +17,8 @@ void paintArtwork(
 // picture is taken after a step without such events.
 class PanelPicture : public QGraphicsEffect {
 public:
-    PanelPicture(QWidget* client, const QPixmap& artwork, const QColor& beyondArtwork);
+    // ground: what lies under the client area's controls (the window's artwork).
+    PanelPicture(QWidget* client, const Artwork& ground);
 
     bool hasPicture() const { return isEnabled() && !m_picture.isNull(); }
 
@@ -43,8 +39,7 @@ private:
     void takePicture();
 
     QWidget* m_client;
-    QPixmap m_artwork;
-    QColor m_beyondArtwork;
+    Artwork m_ground;
     QPixmap m_picture;
     bool m_eventful = false;
 };

@@ -2,7 +2,7 @@
 // how lengths and the fade are encoded, how a title is written, what a
 // short file yields, and that a write touches nothing but its fields.
 
-#include "tag_test_support.h"
+#include "tagfixture.h"
 
 #include <gtest/gtest.h>
 

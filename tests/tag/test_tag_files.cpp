@@ -3,7 +3,7 @@
 // every call closes what it opened.
 
 #include "../support/unprivileged.h"
-#include "tag_test_support.h"
+#include "tagfixture.h"
 
 #include <gtest/gtest.h>
 

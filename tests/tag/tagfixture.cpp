@@ -1,4 +1,4 @@
-#include "tag_test_support.h"
+#include "tagfixture.h"
 
 #include <gtest/gtest.h>
 
