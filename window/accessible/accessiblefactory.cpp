@@ -2,12 +2,17 @@
 
 #include "accessiblecheckbox.h"
 #include "accessibleclickarea.h"
+#include "accessiblecombobox.h"
+#include "accessiblesonglist.h"
 #include "accessiblespinner.h"
 #include "widgets/clickarea.h"
 #include "widgets/spinner.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QWidget>
 
 namespace {
 
@@ -19,6 +24,19 @@ QAccessibleInterface* accessibleInterfaceFor(const QString& className, QObject* 
         return new AccessibleClickArea(static_cast<ClickArea*>(object));
     if (className == QLatin1String(QCheckBox::staticMetaObject.className()))
         return new AccessibleCheckBox(static_cast<QCheckBox*>(object));
+    if (className == QLatin1String(QComboBox::staticMetaObject.className()))
+        return new AccessibleComboBox(static_cast<QComboBox*>(object));
+    // A plain widget that is a window of its own (the main window) is a
+    // window to a screen reader, which then tells when it is activated. Qt's
+    // own interface gives it no role of a window.
+    if (className == QLatin1String(QWidget::staticMetaObject.className())) {
+        auto* widget = static_cast<QWidget*>(object);
+        if (widget->windowType() == Qt::Window)
+            return new QAccessibleWidget(widget, QAccessible::Window);
+        return nullptr;
+    }
+    if (className == QLatin1String(QPlainTextEdit::staticMetaObject.className()))
+        return new AccessibleSongList(static_cast<QPlainTextEdit*>(object));
     return nullptr;
 }
 
