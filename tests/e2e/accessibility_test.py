@@ -305,6 +305,16 @@ class Check:
         names = [a.get_name() for a in focusable]
         self.expect(all(names) and len(set(names)) == len(names),
                     f"every control that takes the focus has a name of its own: {sorted(names)}")
+        # A drop-down list named for what it chooses still shows its entry.
+        for name in ("File type", "Drive"):
+            box = self.control(name, "combo box")
+            if box is None:
+                continue
+            shown = box.get_text_iface().get_text(0, -1)
+            entries = box.get_child_at_index(0)
+            rows = [entries.get_child_at_index(i).get_name() for i in range(entries.get_child_count())]
+            self.expect(shown in rows and (name != "File type" or shown == "*.SP? - SPC FILES"),
+                        f"{name} reads its entry: {shown!r} of {rows}")
         songs = self.control("Song list", "text")
         self.expect(songs is not None and not self.has(songs, "SHOWING"),
                     "the song list is not showing while the side bar is closed")

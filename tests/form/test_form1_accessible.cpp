@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +148,14 @@ void TestForm1Accessible::everyControlHasANameAndRole()
     QAccessibleInterface* iface = accessibleOf(object);
     QCOMPARE(iface->text(QAccessible::Name), name);
     QCOMPARE(iface->role(), role);
+    // A drop-down list named for what it chooses still reads its entry.
+    if (auto* box = qobject_cast<QComboBox*>(object)) {
+        QVERIFY(!box->currentText().isEmpty());
+        QCOMPARE(iface->text(QAccessible::Value), box->currentText());
+        QVERIFY(iface->textInterface());
+        QCOMPARE(
+            iface->textInterface()->text(0, iface->textInterface()->characterCount()), box->currentText());
+    }
 }
 
 // What the eye tells apart by place, the ear tells apart by name: every

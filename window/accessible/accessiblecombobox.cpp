@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QKeySequence>
 
+#include <algorithm>
+
 AccessibleComboBox::AccessibleComboBox(QComboBox* box)
     : QAccessibleWidget(box, QAccessible::ComboBox)
 {
@@ -12,6 +14,13 @@ AccessibleComboBox::AccessibleComboBox(QComboBox* box)
 QComboBox* AccessibleComboBox::box() const
 {
     return static_cast<QComboBox*>(widget());
+}
+
+void* AccessibleComboBox::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
 }
 
 int AccessibleComboBox::childCount() const
@@ -100,4 +109,77 @@ QStringList AccessibleComboBox::keyBindingsForAction(const QString& actionName) 
     if (actionName == showMenuAction() || actionName == pressAction())
         return { QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText) };
     return QAccessibleWidget::keyBindingsForAction(actionName);
+}
+
+void AccessibleComboBox::selection(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+}
+
+int AccessibleComboBox::selectionCount() const
+{
+    return 0;
+}
+
+void AccessibleComboBox::addSelection(int, int)
+{
+}
+
+void AccessibleComboBox::removeSelection(int)
+{
+}
+
+void AccessibleComboBox::setSelection(int, int, int)
+{
+}
+
+int AccessibleComboBox::cursorPosition() const
+{
+    return 0;
+}
+
+void AccessibleComboBox::setCursorPosition(int)
+{
+}
+
+QString AccessibleComboBox::text(int startOffset, int endOffset) const
+{
+    const QString shown = box()->currentText();
+    const int start = std::clamp(startOffset, 0, static_cast<int>(shown.size()));
+    const int end = endOffset < 0 ? static_cast<int>(shown.size())
+                                  : std::clamp(endOffset, start, static_cast<int>(shown.size()));
+    return shown.mid(start, end - start);
+}
+
+int AccessibleComboBox::characterCount() const
+{
+    return static_cast<int>(box()->currentText().size());
+}
+
+// The entry as the box draws it, from its left edge, one line high.
+QRect AccessibleComboBox::characterRect(int offset) const
+{
+    const QString shown = box()->currentText();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    const QFontMetrics metrics = box()->fontMetrics();
+    const int left = metrics.horizontalAdvance(shown.left(offset));
+    const QRect inBox(left + 4, (box()->height() - metrics.height()) / 2,
+        metrics.horizontalAdvance(shown.at(offset)), metrics.height());
+    return QRect(box()->mapToGlobal(inBox.topLeft()), inBox.size());
+}
+
+int AccessibleComboBox::offsetAtPoint(const QPoint&) const
+{
+    return -1;
+}
+
+void AccessibleComboBox::scrollToSubstring(int, int)
+{
+}
+
+QString AccessibleComboBox::attributes(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = -1;
+    return {};
 }
