@@ -4,7 +4,8 @@ a private session bus of its own, under an Xvfb and a window manager of its
 own. It finds every control by its name and role, reads the minutes and
 seconds with their ranges, hears Up change them, opens the side bar and
 switches the player with the check boxes' Toggle action, hears a new file
-selection, and opens and closes the About box with the keyboard alone.
+selection, and opens and closes the About box with the keyboard alone, its
+home page a link.
 
 Usage: accessibility_test.py PATH_TO_VERROWIN
 Exits 77 (skipped) where Xvfb, dbus-run-session, at-spi-bus-launcher or
@@ -422,6 +423,10 @@ class Check:
         if box is not None:
             texts = [a.get_name() for a in self.all_below(box)]
             self.expect(any("for new versions" in text for text in texts), f"the box's text is read: {texts}")
+            links = [a for a in self.all_below(box) if a.get_role_name() == "link"]
+            self.expect(len(links) == 1 and links[0].get_name().startswith("http")
+                        and any(text.startswith(links[0].get_name()) for text in texts),
+                        f"the home page is a link: {[a.get_name() for a in links]}")
             self.key(RETURN)
             self.expect(self.wait_for(lambda: about() is None), "Return closes it")
             self.expect(self.wait_for(lambda: self.has(logo, "FOCUSED")), "and the focus is back on the logo")

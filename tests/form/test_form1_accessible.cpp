@@ -1,8 +1,9 @@
 // The window as a screen reader gets it through Qt's accessibility
 // interfaces: a name and a role for every control, the captions as their
 // labels, the counts of the arrows, the Toggle action as a click, the logo
-// reached by the keyboard, the song list only while it shows, and the
-// directory list's rows placed against the current folder.
+// reached by the keyboard, the song list only while it shows, the
+// directory list's rows placed against the current folder, and the About
+// box's home page as a link.
 
 #include "aboutbox.h"
 #include "browser/filelist.h"
@@ -13,11 +14,15 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -50,6 +55,10 @@ void collect(QAccessibleInterface* iface, QList<QAccessibleInterface*>& found)
 class TestForm1Accessible : public QObject {
     Q_OBJECT
 
+public slots:
+    // Where the About box's link goes in this test, instead of the browser.
+    void openUrl(const QUrl& url) { m_opened << url; }
+
 private slots:
     void init();
     void cleanup();
@@ -65,12 +74,14 @@ private slots:
     void logoIsReachedAndPressedByKeyboard_data();
     void logoIsReachedAndPressedByKeyboard();
     void directoryListTellsTheCurrentFolderAndDepths();
+    void aboutBoxLinkIsALink();
 
 private:
     void start();
 
     std::unique_ptr<StartDirectory> m_dir;
     std::unique_ptr<Form1> m_form;
+    QList<QUrl> m_opened;
 };
 
 void TestForm1Accessible::init()
@@ -332,6 +343,42 @@ void TestForm1Accessible::directoryListTellsTheCurrentFolderAndDepths()
         descriptions.value(QStringLiteral("start")), QStringLiteral("Current folder, level %1").arg(depth));
     QCOMPARE(
         descriptions.value(QStringLiteral("inner")), QStringLiteral("Subfolder, level %1").arg(depth + 1));
+}
+
+// The home page in the About box is a link to a screen reader too, which its
+// Press action opens as a click on it does.
+void TestForm1Accessible::aboutBoxLinkIsALink()
+{
+    start();
+    const QString scheme = QUrl(homePage()).scheme();
+    QDesktopServices::setUrlHandler(scheme, this, "openUrl");
+    auto* logo = control<QWidget>(*m_form, "Image1");
+    logo->setFocus(Qt::TabFocusReason);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QAccessibleInterface* text = accessibleOf(label);
+        QCOMPARE(text->text(QAccessible::Name), aboutText());
+        QCOMPARE(text->childCount(), 1);
+        QAccessibleInterface* link = text->child(0);
+        QVERIFY(link);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), homePage());
+        QCOMPARE(link->parent(), text);
+        QCOMPARE(text->indexOfChild(link), 0);
+        QVERIFY(link->actionInterface());
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(m_opened, QList<QUrl> { QUrl(homePage()) });
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QTest::keyClick(logo, Qt::Key_Return);
+    QDesktopServices::unsetUrlHandler(scheme);
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestForm1Accessible)

@@ -3,6 +3,7 @@
 #include "accessiblecheckbox.h"
 #include "accessibleclickarea.h"
 #include "accessiblecombobox.h"
+#include "accessiblelinklabel.h"
 #include "accessiblesonglist.h"
 #include "accessiblespinner.h"
 #include "widgets/clickarea.h"
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -34,6 +36,11 @@ QAccessibleInterface* accessibleInterfaceFor(const QString& className, QObject* 
         if (widget->windowType() == Qt::Window)
             return new QAccessibleWidget(widget, QAccessible::Window);
         return nullptr;
+    }
+    // Only a label with links; the others are Qt's.
+    if (className == QLatin1String(QLabel::staticMetaObject.className())) {
+        auto* label = static_cast<QLabel*>(object);
+        return AccessibleLinkLabel::holdsLinks(label) ? new AccessibleLinkLabel(label) : nullptr;
     }
     if (className == QLatin1String(QPlainTextEdit::staticMetaObject.className()))
         return new AccessibleSongList(static_cast<QPlainTextEdit*>(object));
