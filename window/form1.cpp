@@ -290,8 +290,10 @@ void Form1::nameControls()
 
 void Form1::setUpKeyboard()
 {
-    // Tab runs through the browser, then the panel; the read-only boxes are
-    // left out (a click still selects their text).
+    // Tab runs through the browser, then the panel, with the logo (the way to
+    // the About box) where it stands, between the side bar's box and the
+    // player boxes; the read-only boxes are left out (a click still selects
+    // their text).
     Text7->setFocusPolicy(Qt::ClickFocus);
     Text8->setFocusPolicy(Qt::ClickFocus);
     QWidget* order[] = { file1, Dir1, Combo1, Drive1, Text1, VScroll1, VScroll2, Check1, Command3, Check4,

@@ -417,7 +417,6 @@ class Check:
             return None
 
         self.key(RETURN)
-        box = None
         self.expect(self.wait_for(lambda: about() is not None), "Return on the logo opens the About box")
         box = about()
         if box is not None:

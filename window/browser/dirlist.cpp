@@ -148,6 +148,7 @@ private:
         return level * step;
     }
 };
+
 // What a screen reader tells after a row's name, which the indent shows to
 // the eye: whether the row is a folder on the path to the current one, the
 // current one or one of its subfolders, and its depth, counted from 1 at the
