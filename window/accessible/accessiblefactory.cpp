@@ -26,8 +26,11 @@ QAccessibleInterface* accessibleInterfaceFor(const QString& className, QObject* 
         return new AccessibleClickArea(static_cast<ClickArea*>(object));
     if (className == QLatin1String(QCheckBox::staticMetaObject.className()))
         return new AccessibleCheckBox(static_cast<QCheckBox*>(object));
-    if (className == QLatin1String(QComboBox::staticMetaObject.className()))
-        return new AccessibleComboBox(static_cast<QComboBox*>(object));
+    // Only a drop-down list; an editable box, with its line edit, is Qt's.
+    if (className == QLatin1String(QComboBox::staticMetaObject.className())) {
+        auto* box = static_cast<QComboBox*>(object);
+        return box->isEditable() ? nullptr : new AccessibleComboBox(box);
+    }
     // A plain widget that is a window of its own (the main window) is a
     // window to a screen reader, which then tells when it is activated. Qt's
     // own interface gives it no role of a window.
