@@ -19,12 +19,14 @@ VERROWIN_BUILD_PACKAGES=(
 # The tests on top: GoogleTest for the tag tests, an X server and a window
 # manager for the real window, weston with its XWayland and Qt's Wayland
 # platform for the window on a Wayland desktop, the validators of the desktop
-# files, and for the package test dpkg-shlibdeps (dpkg-dev), file (used by
-# CPack to find the binaries), lintian, man and AppStream's composer (as a
-# software catalogue is built).
+# files, for the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack
+# to find the binaries), lintian, man and AppStream's composer (as a software
+# catalogue is built), and for the screen reader's view a session bus, the
+# AT-SPI bus and its Python client.
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
     xvfb python3-xlib openbox weston xwayland qt6-wayland
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
     desktop-file-utils appstream appstream-compose
     dpkg-dev file lintian man-db
 )
