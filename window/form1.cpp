@@ -462,6 +462,10 @@ void Form1::timerEvent(QTimerEvent* event)
 bool Form1::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
+    // The window has no maximise button; where a title bar that is not ours
+    // has one anyway (Qt's own on Wayland), its click changes nothing.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
     if (m_awaitingFrame) {
         switch (event->type()) {
         case QEvent::Show:

@@ -24,6 +24,7 @@ private slots:
 
     void startsNarrowCentredAndCleared();
     void outerSizeAndCentreIncludeTheFrame();
+    void maximisingChangesNothing();
     void controlsStandAtTheirPlaces_data();
     void controlsStandAtTheirPlaces();
     void looksOfTheControls();
@@ -106,6 +107,19 @@ void TestForm1Startup::outerSizeAndCentreIncludeTheFrame()
     const int top = (screen.height() * 15 - form.outerHeight()) / 2;
     QCOMPARE(
         form.frameGeometry().topLeft(), screen.topLeft() + QPoint(qRound(left / 15.0), qRound(top / 15.0)));
+}
+
+// A title bar that has a maximise button although the window asks for none
+// (Qt's own on Wayland): its click leaves the window as it was.
+void TestForm1Startup::maximisingChangesNothing()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize size = form.size();
+    form.setWindowState(form.windowState() | Qt::WindowMaximized);
+    QTRY_VERIFY(!(form.windowState() & Qt::WindowMaximized));
+    QCOMPARE(form.size(), size);
 }
 
 void TestForm1Startup::controlsStandAtTheirPlaces_data()
