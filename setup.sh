@@ -16,13 +16,19 @@ VERROWIN_BUILD_PACKAGES=(
     fonts-liberation2
 )
 # The tests on top: GoogleTest for the tag tests, an X server and a window
-# manager for the real window, the validators of the desktop files, and for
+# manager for the real window, the validators of the desktop files, for
 # the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries) and
+<<<<<<< HEAD
 # lintian; for the disk that stops answering a FUSE mirror (bindfs, on fuse3)
 # and unshare (util-linux) for a private mount namespace.
+=======
+# lintian, and for the screen reader's view a session bus, the AT-SPI bus and
+# its Python client.
+>>>>>>> main
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
     xvfb python3-xlib openbox
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
     desktop-file-utils appstream
     dpkg-dev file lintian
     bindfs fuse3 util-linux

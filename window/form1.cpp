@@ -1,6 +1,8 @@
 #include "form1.h"
 
 #include "aboutbox.h"
+#include "accessible/accessiblefactory.h"
+#include "accessible/accessiblesonglist.h"
 #include "browser/dirlist.h"
 #include "browser/dirscan.h"
 #include "browser/drivelist.h"
@@ -62,9 +64,12 @@ const QString SongListFile = QStringLiteral("songs.txt");
 const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
 
 // The first list view starts the accessibility bridge, which waits for the
-// session bus: started first, the wait overlaps the font list.
+// session bus: started first, the wait overlaps the font list. The program's
+// own interfaces come before any control: a control's interface is made
+// once, when it is first asked for or first sends an event.
 void startAccessibilityBridge()
 {
+    installAccessibleInterfaces();
 #if QT_CONFIG(accessibility)
     QAccessible::isActive();
 #endif
@@ -107,6 +112,7 @@ Form1::Form1(QWidget* parent)
     createPlayerChoice();
     createSongList();
     setUpCaptions();
+    nameControls();
     setUpKeyboard();
     connectHandlers();
     fitFixedTexts();
@@ -252,14 +258,39 @@ void Form1::setUpCaptions()
     }
 }
 
+// What a screen reader calls each control. A caption on the window names
+// the control it stands by, as its buddy, which also tells the reader that it
+// labels it; the others get a name that says what they hold. Nothing here
+// shows.
+void Form1::nameControls()
+{
+    file1->setAccessibleName(QStringLiteral("Files"));
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    Combo1->setAccessibleName(QStringLiteral("File type"));
+    Drive1->setAccessibleName(QStringLiteral("Drive"));
+    Text1->setAccessibleName(QStringLiteral("Title"));
+    Text7->setAccessibleName(QStringLiteral("Minutes shown"));
+    Text8->setAccessibleName(QStringLiteral("Seconds shown"));
+    // "Mins" and "Seconds" stand under a box and its arrows together: they
+    // label the arrows, the control that sets the count.
+    Label1->setBuddy(VScroll1);
+    Label2->setBuddy(VScroll2);
+    for (auto [box, caption] : captionedBoxes())
+        caption->setBuddy(box);
+    Image1->setAccessibleName(QStringLiteral("About Verrowin"));
+    Text2->setAccessibleName(QStringLiteral("Song list"));
+}
+
 void Form1::setUpKeyboard()
 {
-    // Tab runs through the browser, then the panel; the read-only boxes are
-    // left out (a click still selects their text).
+    // Tab runs through the browser, then the panel, with the logo (the way to
+    // the About box) where it stands, between the side bar's box and the
+    // player boxes; the read-only boxes are left out (a click still selects
+    // their text).
     Text7->setFocusPolicy(Qt::ClickFocus);
     Text8->setFocusPolicy(Qt::ClickFocus);
     QWidget* order[] = { file1, Dir1, Combo1, Drive1, Text1, VScroll1, VScroll2, Check1, Command3, Check4,
-        Check2, Check3, Text2 };
+        Image1, Check2, Check3, Text2 };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     file1->setFocus();
@@ -451,6 +482,15 @@ void Form1::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (width() > Text2->x())
         loadSongListFont();
+    // The song list shows only while the window's edge lies beyond its left
+    // side; a screen reader is told when that changes.
+    if (const bool showing = AccessibleSongList::isInsideItsWindow(Text2); showing != m_songListShowing) {
+        m_songListShowing = showing;
+#if QT_CONFIG(accessibility)
+        QAccessibleEvent shown(Text2, showing ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&shown);
+#endif
+    }
 }
 
 void Form1::loadSongListFont()
@@ -519,8 +559,8 @@ void Form1::File1_Click()
             Label4->setText(QString::fromStdString(tag.VersionLabel));
         TitlePos = tag.TitlePos;
         Text1->setText(titleText(tag.Title));
-        Text7->setText(QString::number(tag.Seconds / 60));
-        Text8->setText(QString::number(tag.Seconds % 60));
+        setCount(Text7, tag.Seconds / 60);
+        setCount(Text8, tag.Seconds % 60);
         VScroll1->setValue(-Text7->text().toInt());
         VScroll2->setValue(-Text8->text().toInt());
     });
@@ -528,14 +568,24 @@ void Form1::File1_Click()
 
 void Form1::VScroll1_Change()
 {
-    Text7->setText(QString::number(-VScroll1->value()));
+    setCount(Text7, -VScroll1->value());
     SongLength = static_cast<std::int16_t>(-(VScroll1->value() * 60 + VScroll2->value()));
 }
 
 void Form1::VScroll2_Change()
 {
-    Text8->setText(QString::number(-VScroll2->value()));
+    setCount(Text8, -VScroll2->value());
     SongLength = static_cast<std::int16_t>(-(VScroll1->value() * 60 + VScroll2->value()));
+}
+
+// A box that already shows the count keeps its text: the same text set again
+// tells a screen reader that it was deleted and typed anew, and a reading of
+// a file would say each count twice.
+void Form1::setCount(QLineEdit* box, int count)
+{
+    const QString text = QString::number(count);
+    if (box->text() != text)
+        box->setText(text);
 }
 
 void Form1::Command3_Click()

@@ -69,6 +69,7 @@ private:
     void createPlayerChoice();
     void createSongList();
     void setUpCaptions();
+    void nameControls();
     void setUpKeyboard();
     void connectHandlers();
     void fitFixedTexts();
@@ -103,6 +104,7 @@ private:
     void Image1_Click();
 
     void dropPanelPicture();
+    void setCount(QLineEdit* box, int count);
     void loadSongListFont();
 
     Artwork m_artwork;
@@ -162,4 +164,5 @@ private:
     QBasicTimer m_frameLookTimer; // looks for the frame after the first show
     int m_frameLookCount = 0; // how many times it looked
     bool m_songListFontLoaded = false;
+    bool m_songListShowing = false; // to a screen reader: inside the window's edge
 };

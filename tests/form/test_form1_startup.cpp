@@ -214,10 +214,12 @@ void TestForm1Startup::keyboardAndCaptions()
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     // Tab runs from the file list through the panel, skipping the read-only
-    // boxes and, while the side bar is closed, the song list.
+    // boxes and, while the side bar is closed, the song list. The logo, the
+    // way to the About box, lies between the side bar's box and the player
+    // boxes, as it does on the window from top to bottom.
     QStringList order;
     QWidget* w = control<FileList>(form, "file1");
-    for (int i = 0; i < 13; ++i, w = w->nextInFocusChain()) {
+    for (int i = 0; i < 14; ++i, w = w->nextInFocusChain()) {
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&form))
             w = w->nextInFocusChain();
         order << w->objectName();
@@ -226,8 +228,8 @@ void TestForm1Startup::keyboardAndCaptions()
         (QStringList { QStringLiteral("file1"), QStringLiteral("Dir1"), QStringLiteral("Combo1"),
             QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("VScroll1"),
             QStringLiteral("VScroll2"), QStringLiteral("Check1"), QStringLiteral("Command3"),
-            QStringLiteral("Check4"), QStringLiteral("Check2"), QStringLiteral("Check3"),
-            QStringLiteral("file1") }));
+            QStringLiteral("Check4"), QStringLiteral("Image1"), QStringLiteral("Check2"),
+            QStringLiteral("Check3"), QStringLiteral("file1") }));
 
     // The arrows answer the arrow keys once focused.
     auto* minutes = control<Spinner>(form, "VScroll1");

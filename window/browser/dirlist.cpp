@@ -151,6 +151,20 @@ private:
         return level * step;
     }
 };
+
+// What a screen reader tells after a row's name, which the indent shows to
+// the eye: whether the row is a folder on the path to the current one, the
+// current one or one of its subfolders, and its depth, counted from 1 at the
+// root as tree levels are.
+QString rowDescription(int row, int firstSubdirectoryRow, int level)
+{
+    const QString depth = QStringLiteral("level %1").arg(level + 1);
+    if (row >= firstSubdirectoryRow)
+        return QStringLiteral("Subfolder, ") + depth;
+    if (row == firstSubdirectoryRow - 1)
+        return QStringLiteral("Current folder, ") + depth;
+    return QStringLiteral("Folder above, ") + depth;
+}
 } // namespace
 
 DirList::DirList(QWidget* parent)
@@ -315,6 +329,7 @@ QListWidgetItem* DirList::addRow(int row, const QByteArray& text, const QByteArr
     item->setData(PathRole, rowPath);
     item->setData(NameRole, text);
     item->setData(LevelRole, level);
+    item->setData(Qt::AccessibleDescriptionRole, rowDescription(row, m_firstSubdirectoryRow, level));
     insertItem(row, item);
     return item;
 }
@@ -323,6 +338,7 @@ void DirList::showDirectory(const QByteArray& path, const std::vector<ListedName
 {
     m_path = path;
     clear();
+    setAccessibleDescription(QStringLiteral("Current folder: ") + displayName(path));
 
     QList<QByteArray> parts;
     for (const QByteArray& part : path.split('/')) {
