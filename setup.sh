@@ -18,13 +18,9 @@ VERROWIN_BUILD_PACKAGES=(
 # The tests on top: GoogleTest for the tag tests, an X server and a window
 # manager for the real window, the validators of the desktop files, for
 # the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries) and
-<<<<<<< HEAD
-# lintian; for the disk that stops answering a FUSE mirror (bindfs, on fuse3)
-# and unshare (util-linux) for a private mount namespace.
-=======
-# lintian, and for the screen reader's view a session bus, the AT-SPI bus and
-# its Python client.
->>>>>>> main
+# lintian, for the screen reader's view a session bus, the AT-SPI bus and
+# its Python client, and for the disk that stops answering a FUSE mirror
+# (bindfs, on fuse3) and unshare (util-linux) for a private mount namespace.
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
     xvfb python3-xlib openbox
