@@ -8,6 +8,7 @@
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/selectedpath.h"
+#include "disk/disklane.h"
 #include "fonts.h"
 #include "player.h"
 #include "songlist.h"
@@ -369,8 +370,16 @@ void Form1::setSongListReachable(bool reachable)
 
 void Form1::startUp()
 {
-    if (const auto songs = loadSongList(SongListFile))
-        Text2->setPlainText(*songs);
+    // The song list lies in the start folder, which may be on a disk that
+    // does not answer: it is read on a lane, and where it is not there in
+    // time, the list shows its default text until it comes.
+    auto* songListLane = new DiskLane(this);
+    songListLane->post<std::optional<QString>>([] { return loadSongList(SongListFile); },
+        [this](std::optional<QString>& songs) {
+            if (songs)
+                Text2->setPlainText(*songs);
+        });
+    songListLane->wait();
     setOuterWidth(ClosedWidth);
     centre();
     Combo1->addItem(FilterEntry); // the first entry is selected as it is added
