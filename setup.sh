@@ -21,14 +21,17 @@ VERROWIN_BUILD_PACKAGES=(
 # platform for the window on a Wayland desktop, the validators of the desktop
 # files, for the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack
 # to find the binaries), lintian, man and AppStream's composer (as a software
-# catalogue is built), and for the screen reader's view a session bus, the
-# AT-SPI bus and its Python client.
+# catalogue is built), for the screen reader's view a session bus, the
+# AT-SPI bus and its Python client, and for the disk that stops answering a
+# FUSE mirror (bindfs, on fuse3) and unshare (util-linux) for a private mount
+# namespace.
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
     xvfb python3-xlib openbox weston xwayland qt6-wayland
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
     desktop-file-utils appstream appstream-compose
     dpkg-dev file lintian man-db
+    bindfs fuse3 util-linux
 )
 
 # The build folder of a preset, as CMakePresets.json names it.

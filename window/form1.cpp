@@ -8,6 +8,7 @@
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/selectedpath.h"
+#include "disk/disklane.h"
 #include "fonts.h"
 #include "player.h"
 #include "songlist.h"
@@ -36,7 +37,6 @@
 #include <QScreen>
 #include <QStyleOption>
 
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -64,12 +64,6 @@ constexpr int FrameLooks = 40;
 const QString FilterEntry = QStringLiteral("*.SP? - SPC FILES");
 const QString SongListFile = QStringLiteral("songs.txt");
 const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
-
-// The path exactly as the file system holds it, whatever its bytes.
-std::filesystem::path toFsPath(const QByteArray& path)
-{
-    return std::filesystem::path(path.toStdString());
-}
 
 // The first list view starts the accessibility bridge, which waits for the
 // session bus: started first, the wait overlaps the font list. The program's
@@ -377,8 +371,16 @@ void Form1::setSongListReachable(bool reachable)
 
 void Form1::startUp()
 {
-    if (const auto songs = loadSongList(SongListFile))
-        Text2->setPlainText(*songs);
+    // The song list lies in the start folder, which may be on a disk that
+    // does not answer: it is read on a lane, and where it is not there in
+    // time, the list shows its default text until it comes.
+    auto* songListLane = new DiskLane(this);
+    songListLane->post<std::optional<QString>>([] { return loadSongList(SongListFile); },
+        [this](std::optional<QString>& songs) {
+            if (songs)
+                Text2->setPlainText(*songs);
+        });
+    songListLane->wait();
     setOuterWidth(ClosedWidth);
     centre();
     Combo1->addItem(FilterEntry); // the first entry is selected as it is added
@@ -545,7 +547,7 @@ void Form1::Drive1_Change(const QByteArray& drive)
 void Form1::Dir1_Change()
 {
     Drive1->rememberDirectory(Dir1->Path());
-    file1->setPath(Dir1->Path());
+    file1->setPath(Dir1->Path(), Dir1->reading()); // the directory list's reading holds the files too
 }
 
 // The user opened the current directory again: both lists read the disk again.
@@ -562,21 +564,28 @@ void Form1::File1_PathChange()
 void Form1::Combo1_Click()
 {
     file1->setPattern(Combo1->currentText().left(5));
+    Dir1->setFilePattern(file1->Pattern()); // one reading of a folder for both lists
 }
 
 // ---- Tag editor panel ---------------------------------------------------------
 
 void Form1::File1_Click()
 {
-    const TagReading reading = ReadTag(toFsPath(SelectedPath()), TitlePos);
-    if (!reading.VersionLabel.empty())
-        Label4->setText(QString::fromStdString(reading.VersionLabel));
-    TitlePos = reading.TitlePos;
-    Text1->setText(titleText(reading.Title));
-    setCount(Text7, reading.Seconds / 60);
-    setCount(Text8, reading.Seconds % 60);
-    VScroll1->setValue(-Text7->text().toInt());
-    VScroll2->setValue(-Text8->text().toInt());
+    // The reading comes within this handler where the disk answers; one that
+    // comes later, after another file was chosen or a Save, is dropped.
+    const std::uint64_t reading = ++m_tagReading;
+    m_tags->read(SelectedPath(), TitlePos, [this, reading](const TagReading& tag) {
+        if (reading != m_tagReading)
+            return;
+        if (!tag.VersionLabel.empty())
+            Label4->setText(QString::fromStdString(tag.VersionLabel));
+        TitlePos = tag.TitlePos;
+        Text1->setText(titleText(tag.Title));
+        setCount(Text7, tag.Seconds / 60);
+        setCount(Text8, tag.Seconds % 60);
+        VScroll1->setValue(-Text7->text().toInt());
+        VScroll2->setValue(-Text8->text().toInt());
+    });
 }
 
 void Form1::VScroll1_Change()
@@ -603,7 +612,10 @@ void Form1::setCount(QLineEdit* box, int count)
 
 void Form1::Command3_Click()
 {
-    WriteTag(toFsPath(SelectedPath()), SongLength, Check1->isChecked(), TitlePos, titleBytes(Text1->text()));
+    // Written in order behind whatever waits on the file's volume; the panel
+    // shows what was saved, so a reading still on its way is not shown.
+    ++m_tagReading;
+    m_tags->write(SelectedPath(), SongLength, Check1->isChecked(), TitlePos, titleBytes(Text1->text()));
 }
 
 // ---- Player launch ------------------------------------------------------------

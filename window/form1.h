@@ -1,6 +1,7 @@
 #pragma once
 
 #include "artwork.h"
+#include "disk/tagaccess.h"
 
 #include <QBasicTimer>
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 class ClickArea;
@@ -148,6 +150,12 @@ private:
 
     std::int16_t SongLength = 0; // seconds
     std::uint8_t TitlePos = 0; // counted from 1; 0 = no title field known
+
+    // Reads and writes the tags off the window's thread. No child of the
+    // window, so that making it sends the window no event before its
+    // members are set; it goes before the controls do.
+    std::unique_ptr<TagAccess> m_tags = std::make_unique<TagAccess>();
+    std::uint64_t m_tagReading = 0; // counts the readings asked for; only the last one is shown
 
     bool m_sliding = false;
     // Whether the outer width and the centring still wait for the frame that

@@ -17,6 +17,8 @@ private slots:
     void mountPointOfAPath();
     void subtreeMounts_data();
     void subtreeMounts();
+    void mountTableEntries();
+    void labelsOnlyForDevices();
 
     void listsTheRoot();
     void setDriveOfIsSilent();
@@ -119,6 +121,44 @@ void TestDriveList::subtreeMounts()
     for (const QString& path : subtrees)
         expected.insert(QFile::encodeName(path));
     QCOMPARE(subtreeMountPoints(mountinfo), expected);
+}
+
+void TestDriveList::mountTableEntries()
+{
+    const QByteArray table = "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                             "52 28 0:41 / /mnt/my\\040music rw shared:3 - fuse /srv/a\\040b rw\n"
+                             "22 28 0:21 / /proc rw - proc proc rw\n"
+                             "garbage\n\n";
+    const QList<MountEntry> mounts = mountEntries(table);
+    QCOMPARE(mounts.size(), 3);
+    QCOMPARE(mounts.at(1).mountPoint, QByteArray("/mnt/my music"));
+    QCOMPARE(mounts.at(1).fileSystemType, QByteArray("fuse"));
+    QCOMPARE(mounts.at(1).device, QByteArray("/srv/a b"));
+    QCOMPARE(mounts.at(2).device, QByteArray("proc"));
+}
+
+// A volume's label comes from the link that names its device; a mount whose
+// source is a bare name ("proc", "bindfs") has none, even where the folder
+// the program was started in holds an entry of that name leading to a
+// labelled device.
+void TestDriveList::labelsOnlyForDevices()
+{
+    QTemporaryDir byLabel;
+    QTemporaryDir start;
+    QVERIFY(byLabel.isValid() && start.isValid());
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), byLabel.filePath(QStringLiteral("My\\x20Disk"))));
+    QVERIFY(QFile::link(QStringLiteral("../../dev/zero"), byLabel.filePath(QStringLiteral("Other"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), start.filePath(QStringLiteral("proc"))));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start.path()));
+    auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    const QHash<QByteArray, QString> labels = volumeLabels(QFile::encodeName(byLabel.path()));
+    QCOMPARE(labelOf("/dev/null", labels), QStringLiteral("My Disk"));
+    QCOMPARE(labelOf("/dev/zero", labels), QStringLiteral("Other"));
+    QCOMPARE(labelOf("/dev/full", labels), QString());
+    QCOMPARE(labelOf("proc", labels), QString());
+    QCOMPARE(labelOf("bindfs", labels), QString());
 }
 
 void TestDriveList::showsOnlyLabelsThatVolumesHave()

@@ -1,7 +1,9 @@
 #include "dirlist.h"
 
 #include "dirscan.h"
+#include "disk/disklane.h"
 #include "displayname.h"
+#include "folderread.h"
 #include "folderwatch.h"
 
 #include <QDirIterator>
@@ -10,6 +12,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -166,7 +169,8 @@ QString rowDescription(int row, int firstSubdirectoryRow, int level)
 
 DirList::DirList(QWidget* parent)
     : QListWidget(parent)
-    , m_watch(new FolderWatch(this))
+    , m_lane(new DiskLane(this))
+    , m_watch(new FolderWatch(m_lane, this))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -195,25 +199,61 @@ bool DirList::setPath(const QByteArray& path)
     const QByteArray target = cleanAbsolutePath(path);
     if (target == m_path)
         return true;
+    // Whatever is still asked of the folder before is no longer wanted.
+    m_lane->abandon();
     m_watch->watch(target);
-    const auto read = readDirectory(target);
-    if (!read && m_path.isEmpty()) {
-        // No place to stay on (the start folder cannot be listed): the list
-        // still shows the path down to it, so that every folder above it can
-        // be opened.
-        showDirectory(target, {});
-        emit pathChanged(m_path);
-        return true;
-    }
-    if (!read) {
+    const std::shared_ptr<FolderRead> read = startFolderRead(m_lane, target, true, m_filePattern);
+    m_lane->wait();
+    if (read->isDone() && !read->reading().listed) {
+        m_lane->abandon();
+        if (m_path.isEmpty()) {
+            // No place to stay on (the start folder cannot be listed): the
+            // list still shows the path down to it, so that every folder
+            // above it can be opened.
+            m_reading = read;
+            showDirectory(target, {});
+            emit pathChanged(m_path);
+            return true;
+        }
         m_watch->watch(m_path);
         return false;
     }
-    showDirectory(target, subdirectoriesIn(*read));
-    // The file list, told of the change, lists the same directory from this reading.
-    const SharedDirectoryRead shared(*read);
+    m_reading = read;
+    if (read->isDone()) {
+        m_listedPath = target;
+        showDirectory(target, read->takeSubdirectories());
+    } else {
+        showDirectory(target, {});
+        connect(read.get(), &FolderRead::finished, this,
+            [this, sender = read.get()] { readingFinished(sender); });
+    }
+    // The file list, told of the change, takes its files from this reading.
     emit pathChanged(m_path);
     return true;
+}
+
+bool DirList::isReading() const
+{
+    return m_reading && !m_reading->isDone();
+}
+
+void DirList::readingFinished(FolderRead* read)
+{
+    if (read != m_reading.get())
+        return;
+    viewport()->update();
+    if (!read->reading().listed) {
+        // Known only now: the folder cannot be listed. Back to the last
+        // place that could, as a refusal would have left it.
+        if (const QByteArray back = m_listedPath; !back.isEmpty() && back != m_path) {
+            m_path.clear();
+            setPath(back);
+        }
+        return;
+    }
+    m_listedPath = m_path;
+    showSubdirectories(read->takeSubdirectories());
+    scrollToCurrent();
 }
 
 void DirList::refresh()
@@ -222,11 +262,21 @@ void DirList::refresh()
         return;
     m_watch->watch(m_path);
     relistSubdirectories();
+    m_lane->wait();
 }
 
 void DirList::relistSubdirectories()
 {
-    showSubdirectories(listSubdirectories(m_path).value_or(std::vector<ListedName>()));
+    m_lane->post<FolderReading>([path = m_path] { return readFolder(path, true, std::nullopt); },
+        [this, path = m_path](FolderReading& reading) {
+            if (path != m_path)
+                return;
+            if (isReading()) {
+                m_reading.reset(); // this reading stands for the one under way
+                viewport()->update();
+            }
+            showSubdirectories(reading.subdirectories);
+        });
 }
 
 void DirList::keyPressEvent(QKeyEvent* event)
@@ -256,8 +306,18 @@ void DirList::openRow(QListWidgetItem* item)
         return;
     // The directory went away since it was listed: show what is there now, or,
     // if the current directory went too, move up to what is left of it.
-    if (const auto subdirectories = listSubdirectories(m_path)) {
-        showSubdirectories(*subdirectories);
+    std::optional<FolderReading> here;
+    m_lane->post<FolderReading>([path = m_path] { return readFolder(path, true, std::nullopt); },
+        [&here](FolderReading& reading) { here = std::move(reading); });
+    m_lane->wait();
+    if (!here) {
+        // The disk does not answer: the list stays, and the watch tells when it does.
+        m_lane->abandon();
+        m_watch->watch(m_path);
+        return;
+    }
+    if (here->listed) {
+        showSubdirectories(here->subdirectories);
         return;
     }
     for (QByteArray up = m_path; up != "/";) {
@@ -286,7 +346,7 @@ void DirList::showDirectory(const QByteArray& path, const std::vector<ListedName
 {
     m_path = path;
     clear();
-    setAccessibleDescription(QStringLiteral("Current folder: ") + displayName(path));
+    setAccessibleDescription(QStringLiteral("Current folder: ") + shownName(path));
 
     QList<QByteArray> parts;
     for (const QByteArray& part : path.split('/')) {
@@ -334,24 +394,52 @@ void DirList::showSubdirectories(const std::vector<ListedName>& subdirectories)
 
 void DirList::mendNames(const QList<QByteArray>& names)
 {
-    const int level = m_firstSubdirectoryRow;
-    for (const QByteArray& name : names) {
-        const ListedName listed = listedName(name);
-        // Binary search among the subdirectory rows, in the order they were listed.
-        int low = m_firstSubdirectoryRow;
-        int high = count();
-        while (low < high) {
-            const int middle = (low + high) / 2;
-            if (listedBefore(listedName(item(middle)->data(NameRole).toByteArray()), listed))
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        const bool listedNow = low < count() && item(low)->data(NameRole).toByteArray() == name;
-        const bool isDirectory = entryKind(m_path, name) == EntryKind::Directory;
-        if (isDirectory && !listedNow)
-            addRow(low, name, childPath(m_path, name), level);
-        else if (!isDirectory && listedNow)
-            delete takeItem(low);
-    }
+    // What each name is now is asked of the disk on the lane: a link into a
+    // volume that does not answer holds up only the lane.
+    m_lane->post<QList<QByteArray>>(
+        [path = m_path, names] {
+            QList<QByteArray> directories;
+            for (const QByteArray& name : names) {
+                if (entryKind(path, name) == EntryKind::Directory)
+                    directories.append(name);
+            }
+            return directories;
+        },
+        [this, path = m_path, names](QList<QByteArray>& directories) {
+            if (path != m_path || isReading())
+                return;
+            const int level = m_firstSubdirectoryRow;
+            for (const QByteArray& name : names) {
+                const ListedName listed = listedName(name);
+                // Binary search among the subdirectory rows, in the order they were listed.
+                int low = m_firstSubdirectoryRow;
+                int high = count();
+                while (low < high) {
+                    const int middle = (low + high) / 2;
+                    if (listedBefore(listedName(item(middle)->data(NameRole).toByteArray()), listed))
+                        low = middle + 1;
+                    else
+                        high = middle;
+                }
+                const bool listedNow = low < count() && item(low)->data(NameRole).toByteArray() == name;
+                const bool isDirectory = directories.contains(name);
+                if (isDirectory && !listedNow)
+                    addRow(low, name, childPath(m_path, name), level);
+                else if (!isDirectory && listedNow)
+                    delete takeItem(low);
+            }
+        });
+}
+
+void DirList::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (!isReading() || m_firstSubdirectoryRow < 1 || count() < m_firstSubdirectoryRow)
+        return;
+    // Below the current directory, where its subfolders will be.
+    const QRect current = visualItemRect(item(m_firstSubdirectoryRow - 1));
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(4, current.bottom() + 2, -4, -2),
+        Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Reading\u2026"));
 }

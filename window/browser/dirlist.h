@@ -4,8 +4,12 @@
 #include <QIcon>
 #include <QListWidget>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
+class DiskLane;
+class FolderRead;
 class FolderWatch;
 struct ListedName;
 
@@ -14,6 +18,10 @@ struct ListedName;
 // Return) makes it the current directory. Paths are the file system's bytes;
 // each row shows its name's text (displayName) and keeps its path's bytes
 // (PathRole). The subdirectories follow the disk while they are shown.
+//
+// The disk is read on a lane of the list's own, as the file list does (see
+// FileList): a folder that does not answer in time shows its path and is
+// marked as being read, and its subfolders come when it answers.
 class DirList : public QListWidget {
     Q_OBJECT
 public:
@@ -33,7 +41,17 @@ public:
     // no medium) is refused: the list stays on its last good place and false
     // is returned. The first path is never refused: where it cannot be
     // listed, the list shows the path down to it without subdirectories.
+    // A folder that does not answer in time is moved to and shown as being
+    // read; if it then turns out not to be listable, the list goes back.
     bool setPath(const QByteArray& path);
+
+    // Where set, each reading of a folder also gathers the files that match
+    // pattern, for the file list: reading() hands them on.
+    void setFilePattern(const std::optional<QString>& pattern) { m_filePattern = pattern; }
+    // The reading of the current directory, done or still on its way.
+    std::shared_ptr<FolderRead> reading() const { return m_reading; }
+    // Whether the current directory is being read and its subfolders have not come yet.
+    bool isReading() const;
 
     // Lists the current directory's subdirectories again.
     void refresh();
@@ -47,17 +65,23 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void openRow(QListWidgetItem* item);
     void showDirectory(const QByteArray& path, const std::vector<ListedName>& subdirectories);
     void showSubdirectories(const std::vector<ListedName>& subdirectories);
+    void readingFinished(FolderRead* read);
     void relistSubdirectories();
     void mendNames(const QList<QByteArray>& names);
     QListWidgetItem* addRow(int row, const QByteArray& text, const QByteArray& rowPath, int level);
     void scrollToCurrent();
 
+    DiskLane* m_lane;
     FolderWatch* m_watch;
+    std::optional<QString> m_filePattern;
+    std::shared_ptr<FolderRead> m_reading;
+    QByteArray m_listedPath; // the last path whose reading came and could be listed
     QIcon m_openIcon;
     QIcon m_closedIcon;
     QByteArray m_path;

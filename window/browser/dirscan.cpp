@@ -1,5 +1,6 @@
 #include "dirscan.h"
 
+#include "disk/disklane.h"
 #include "displayname.h"
 #include "filenamematch.h"
 
@@ -93,11 +94,6 @@ EntryKind kindOf(LazyDirectory& directory, const char* name, unsigned char type)
     }
 }
 
-const SharedDirectoryRead*& innermostShared()
-{
-    static const SharedDirectoryRead* innermost = nullptr;
-    return innermost;
-}
 } // namespace
 
 ListedName listedName(const QByteArray& name)
@@ -128,112 +124,77 @@ void sortListedNames(std::vector<ListedName>& names)
     names = std::move(sorted);
 }
 
-std::optional<DirectoryEntries> readDirectory(const QByteArray& directory)
+FolderReading readFolder(
+    const QByteArray& directory, bool subdirectories, const std::optional<QString>& filePattern)
 {
-    DirectoryEntries read;
-    read.directory = directory;
+    FolderReading reading;
+    reading.directory = directory;
+    reading.filePattern = filePattern;
     struct stat st { };
-    if (stat(directory.constData(), &st) == 0) {
-        read.modified = st.st_mtim;
-        // A directory's size is about what its names take (on most file
-        // systems): room for them at once instead of growing step by step.
-        const qsizetype room = std::clamp<qsizetype>(st.st_size, 0, qsizetype(64) << 20);
-        read.names.reserve(room);
-        read.entries.reserve(std::size_t(room / 32));
-    }
-    clock_gettime(CLOCK_REALTIME, &read.readAt);
-    const bool ok = readEntries(directory, [&](const dirent* entry) {
-        const auto length = static_cast<int>(std::strlen(entry->d_name));
-        read.entries.push_back({ read.names.size(), length, entry->d_type });
-        read.names.append(entry->d_name, length + 1);
+    if (stat(directory.constData(), &st) == 0)
+        reading.modified = st.st_mtim;
+    clock_gettime(CLOCK_REALTIME, &reading.readAt);
+    LazyDirectory lazy(directory);
+    std::size_t seen = 0;
+    reading.listed = readEntries(directory, [&](const dirent* entry) {
+        if (++seen % 1024 == 0)
+            noteDiskProgress();
+        const QByteArrayView name(entry->d_name);
+        const bool fileWanted = filePattern && matchesFilePattern(name, *filePattern);
+        if (!subdirectories && !fileWanted)
+            return;
+        const EntryKind kind = kindOf(lazy, entry->d_name, entry->d_type);
+        if (kind == EntryKind::Directory && subdirectories)
+            reading.subdirectories.push_back(listedName(name.toByteArray()));
+        else if (kind == EntryKind::RegularFile && fileWanted)
+            reading.files.push_back(listedName(name.toByteArray()));
     });
-    if (!ok)
-        return std::nullopt;
-    return read;
+    if (!reading.listed) {
+        reading.subdirectories.clear();
+        reading.files.clear();
+        return reading;
+    }
+    sortListedNames(reading.subdirectories);
+    sortListedNames(reading.files);
+    return reading;
 }
 
 std::optional<std::vector<ListedName>> listSubdirectories(const QByteArray& directory)
 {
-    std::vector<ListedName> names;
-    LazyDirectory lazy(directory);
-    const bool ok = readEntries(directory, [&](const dirent* entry) {
-        if (kindOf(lazy, entry->d_name, entry->d_type) == EntryKind::Directory)
-            names.push_back(listedName(QByteArray(entry->d_name)));
-    });
-    if (!ok)
+    FolderReading reading = readFolder(directory, true, std::nullopt);
+    if (!reading.listed)
         return std::nullopt;
-    sortListedNames(names);
-    return names;
-}
-
-std::vector<ListedName> subdirectoriesIn(const DirectoryEntries& read)
-{
-    std::vector<ListedName> names;
-    LazyDirectory directory(read.directory);
-    for (const DirectoryEntries::Entry& entry : read.entries) {
-        const char* name = read.names.constData() + entry.offset;
-        if (kindOf(directory, name, entry.type) == EntryKind::Directory)
-            names.push_back(listedName(QByteArray(name, entry.length)));
-    }
-    sortListedNames(names);
-    return names;
+    return std::move(reading.subdirectories);
 }
 
 std::optional<std::vector<ListedName>> listMatchingFiles(const QByteArray& directory, QStringView pattern)
 {
-    std::vector<ListedName> names;
-    LazyDirectory lazy(directory);
-    const bool ok = readEntries(directory, [&](const dirent* entry) {
-        const QByteArrayView name(entry->d_name);
-        if (matchesFilePattern(name, pattern)
-            && kindOf(lazy, entry->d_name, entry->d_type) == EntryKind::RegularFile)
-            names.push_back(listedName(name.toByteArray()));
-    });
-    if (!ok)
+    FolderReading reading = readFolder(directory, false, pattern.toString());
+    if (!reading.listed)
         return std::nullopt;
-    sortListedNames(names);
-    return names;
+    return std::move(reading.files);
 }
 
-std::vector<ListedName> matchingFilesIn(const DirectoryEntries& read, QStringView pattern)
+bool mayHaveChangedSince(const FolderReading& reading)
 {
-    std::vector<ListedName> names;
-    LazyDirectory directory(read.directory);
-    for (const DirectoryEntries::Entry& entry : read.entries) {
-        const QByteArrayView name(read.names.constData() + entry.offset, entry.length);
-        if (!matchesFilePattern(name, pattern))
-            continue;
-        if (kindOf(directory, name.data(), entry.type) == EntryKind::RegularFile)
-            names.push_back(listedName(name.toByteArray()));
-    }
-    sortListedNames(names);
-    return names;
+    // A change made close to a reading may leave the folder's modification
+    // time as it was: file systems that keep parts of a second take the time
+    // from the kernel's clock tick (at most 10 ms), the others keep whole
+    // seconds, two on FAT.
+    constexpr qint64 FineTimestampNs = 50'000'000;
+    constexpr qint64 CoarseTimestampNs = 2'000'000'000;
+    const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    struct stat st { };
+    if (stat(reading.directory.constData(), &st) != 0)
+        return true;
+    const qint64 granularity = reading.modified.tv_nsec != 0 ? FineTimestampNs : CoarseTimestampNs;
+    return nanoseconds(st.st_mtim) != nanoseconds(reading.modified)
+        || nanoseconds(reading.readAt) - nanoseconds(reading.modified) < granularity;
 }
 
 EntryKind entryKind(const QByteArray& directory, const QByteArray& name)
 {
     return kindOfStat(AT_FDCWD, childPath(directory, name).constData());
-}
-
-SharedDirectoryRead::SharedDirectoryRead(const DirectoryEntries& read)
-    : m_read(read)
-    , m_outer(innermostShared())
-{
-    innermostShared() = this;
-}
-
-SharedDirectoryRead::~SharedDirectoryRead()
-{
-    innermostShared() = m_outer;
-}
-
-const DirectoryEntries* SharedDirectoryRead::find(const QByteArray& directory)
-{
-    for (const SharedDirectoryRead* shared = innermostShared(); shared; shared = shared->m_outer) {
-        if (shared->m_read.directory == directory)
-            return &shared->m_read;
-    }
-    return nullptr;
 }
 
 QByteArray cleanAbsolutePath(const QByteArray& path)

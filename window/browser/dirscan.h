@@ -10,12 +10,14 @@
 
 #include <time.h>
 
-// Directory reading shared by the directory and the file list. Both read with
+// Directory reading for the directory and the file list. Both read with
 // readdir and its entry types, asking stat only where the type is unknown or
 // the entry is a symbolic link: a QFileInfo per entry is far too slow for a
 // folder of 100,000 files. Hidden (dot) entries are left out. Names and paths
 // are the file system's bytes; std::nullopt means the directory cannot be
-// listed (vanished, not a directory, unreadable).
+// listed (vanished, not a directory, unreadable). The readings, mayHaveChangedSince
+// and entryKind can wait on a disk without end: the lists make them on
+// their lanes (disk/disklane.h), never on the window's thread.
 
 // One listed name: its bytes, the text shown for it and the key it sorts on.
 struct ListedName {
@@ -28,50 +30,33 @@ ListedName listedName(const QByteArray& name);
 bool listedBefore(const ListedName& a, const ListedName& b);
 void sortListedNames(std::vector<ListedName>& names);
 
-// Every entry of one readdir pass, kept so that the directory list's pass can
-// also serve the file list (see SharedDirectoryRead).
-struct DirectoryEntries {
-    struct Entry {
-        qsizetype offset; // into names, where the entry's name starts; NUL-terminated there
-        int length;
-        unsigned char type; // d_type
-    };
+// One pass over a folder that yields what both lists show: its subfolders
+// (links to folders among them) and its regular files (and links to them)
+// whose names match a pattern. Nothing else is kept.
+struct FolderReading {
     QByteArray directory;
-    QByteArray names;
-    std::vector<Entry> entries;
-    timespec modified {}; // the directory's modification time, taken before the pass
+    bool listed = false; // false: the folder cannot be listed
+    std::vector<ListedName> subdirectories; // sorted
+    std::optional<QString> filePattern; // the pattern files were gathered for, if they were
+    std::vector<ListedName> files; // sorted
+    timespec modified {}; // the folder's modification time, taken before the pass
     timespec readAt {}; // the real time then
 };
-std::optional<DirectoryEntries> readDirectory(const QByteArray& directory);
+FolderReading readFolder(
+    const QByteArray& directory, bool subdirectories, const std::optional<QString>& filePattern);
 
 std::optional<std::vector<ListedName>> listSubdirectories(const QByteArray& directory);
-std::vector<ListedName> subdirectoriesIn(const DirectoryEntries& read);
 // Regular files, and links to them, whose names match pattern (matchesFilePattern).
 std::optional<std::vector<ListedName>> listMatchingFiles(const QByteArray& directory, QStringView pattern);
-std::vector<ListedName> matchingFilesIn(const DirectoryEntries& read, QStringView pattern);
+
+// Whether the folder may have changed since reading was taken: its
+// modification time moved, or the reading came so close after a change that
+// the time could not tell.
+bool mayHaveChangedSince(const FolderReading& reading);
 
 enum class EntryKind { Directory, RegularFile, Other, Missing };
 // What directory/name is now, links followed.
 EntryKind entryKind(const QByteArray& directory, const QByteArray& name);
-
-// While one lives, the directory list's pass over a directory stands for
-// the file list's pass over the same directory: it lives only while the
-// directory list's change is delivered, so nothing is kept from one event to
-// the next.
-class SharedDirectoryRead {
-public:
-    explicit SharedDirectoryRead(const DirectoryEntries& read);
-    ~SharedDirectoryRead();
-    SharedDirectoryRead(const SharedDirectoryRead&) = delete;
-    SharedDirectoryRead& operator=(const SharedDirectoryRead&) = delete;
-
-    // The pass over directory being delivered, or nullptr.
-    static const DirectoryEntries* find(const QByteArray& directory);
-
-private:
-    const DirectoryEntries& m_read;
-    const SharedDirectoryRead* m_outer;
-};
 
 // The absolute, clean form of path, relative paths taken from the process's
 // working directory: "/" for the root, no separator at the end otherwise,

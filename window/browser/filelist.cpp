@@ -2,48 +2,25 @@
 
 #include "cutrowtooltip.h"
 #include "dirscan.h"
+#include "disk/disklane.h"
 #include "filelistmodel.h"
 #include "filenamematch.h"
+#include "folderread.h"
 #include "folderwatch.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <utility>
 
-#include <sys/stat.h>
-
-namespace {
-// A change made close to a reading may leave the folder's modification time
-// as it was: file systems that keep parts of a second take the time from the
-// kernel's clock tick (at most 10 ms), the others keep whole seconds, two on FAT.
-constexpr qint64 FineTimestampNs = 50'000'000;
-constexpr qint64 CoarseTimestampNs = 2'000'000'000;
-
-qint64 nanoseconds(const timespec& t)
-{
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// Whether the directory may have changed since read was taken, before this
-// list watched it.
-bool mayHaveChangedSince(const DirectoryEntries& read)
-{
-    struct stat st { };
-    if (stat(read.directory.constData(), &st) != 0)
-        return true;
-    const qint64 granularity = read.modified.tv_nsec != 0 ? FineTimestampNs : CoarseTimestampNs;
-    return nanoseconds(st.st_mtim) != nanoseconds(read.modified)
-        || nanoseconds(read.readAt) - nanoseconds(read.modified) < granularity;
-}
-} // namespace
-
 FileList::FileList(QWidget* parent)
     : QListView(parent)
     , m_model(new FileListModel(this))
-    , m_watch(new FolderWatch(this))
+    , m_lane(new DiskLane(this))
+    , m_watch(new FolderWatch(m_lane, this))
     , m_pattern(QStringLiteral("*"))
 {
     setModel(m_model);
@@ -62,37 +39,80 @@ QByteArray FileList::Path() const
     return m_path;
 }
 
-bool FileList::setPath(const QByteArray& path)
+bool FileList::setPath(const QByteArray& path, const std::shared_ptr<FolderRead>& reading)
 {
     if (path.isEmpty())
         return false;
     const QByteArray target = cleanAbsolutePath(path);
     if (target == m_path)
         return true;
+    // Whatever is still asked of the folder before is no longer wanted.
+    m_lane->abandon();
     // Watched before it is read, so that no change made while it is read is
     // missed; a reading made before (by the directory list) is checked by the
     // directory's modification time instead.
     m_watch->watch(target);
-    std::optional<std::vector<ListedName>> names;
-    bool checkLater = false;
-    if (const DirectoryEntries* shared = SharedDirectoryRead::find(target)) {
-        names = matchingFilesIn(*shared, m_pattern);
-        checkLater = mayHaveChangedSince(*shared);
-    } else {
-        names = listMatchingFiles(target, m_pattern);
-    }
-    if (!names) {
+    const bool handedOn = reading && reading->directory() == target && reading->filePattern() == m_pattern;
+    std::shared_ptr<FolderRead> read = handedOn ? reading : startFolderRead(m_lane, target, false, m_pattern);
+    if (!handedOn)
+        m_lane->wait();
+    if (read->isDone() && !read->reading().listed) {
+        m_lane->abandon();
         if (!m_path.isEmpty())
             m_watch->watch(m_path);
         return false;
     }
     m_path = target;
-    m_model->setNames(std::move(*names));
-    scrollToTop();
-    if (checkLater)
-        QMetaObject::invokeMethod(this, &FileList::relist, Qt::QueuedConnection);
+    showReading(read, handedOn);
     emit pathChanged(m_path);
     return true;
+}
+
+void FileList::showReading(const std::shared_ptr<FolderRead>& read, bool checkLater)
+{
+    if (!read->isDone()) {
+        // The folder does not answer yet: no rows of the folder before are
+        // left standing, and the rows come when it answers.
+        m_reading = read;
+        m_model->setNames({});
+        viewport()->update();
+        connect(read.get(), &FolderRead::finished, this, [this, sender = read.get(), checkLater] {
+            if (!m_reading || sender != m_reading.get())
+                return;
+            const std::shared_ptr<FolderRead> read = std::exchange(m_reading, nullptr);
+            viewport()->update();
+            if (!read->reading().listed) {
+                // Known only now: the folder cannot be listed. Back to the
+                // last place that could, as a refusal would have left it.
+                if (const QByteArray back = m_listedPath; !back.isEmpty() && back != m_path) {
+                    m_path.clear();
+                    setPath(back);
+                }
+                return;
+            }
+            showReading(read, checkLater);
+        });
+        return;
+    }
+    m_reading.reset();
+    m_listedPath = m_path;
+    m_model->setNames(read->takeFiles());
+    scrollToTop();
+    if (!checkLater)
+        return;
+    // A reading made before the watch was in place is made again where the
+    // folder may have changed since.
+    m_lane->post<std::optional<FolderReading>>(
+        [reading = read->reading(), pattern = m_pattern]() -> std::optional<FolderReading> {
+            if (!mayHaveChangedSince(reading))
+                return std::nullopt;
+            return readFolder(reading.directory, false, pattern);
+        },
+        [this, path = m_path, pattern = m_pattern](std::optional<FolderReading>& reading) {
+            if (reading)
+                takeListing(path, pattern, *reading);
+        });
+    m_lane->wait();
 }
 
 QString FileList::Pattern() const
@@ -118,17 +138,34 @@ void FileList::refresh()
         return;
     m_watch->watch(m_path);
     relist();
+    m_lane->wait();
 }
 
 void FileList::relist()
 {
     if (m_path.isEmpty())
         return;
-    const QByteArray selected = FileName();
-    const int scrolled = verticalScrollBar()->value();
     // A directory that can no longer be listed shows no files; the list stays
     // on it until it is given a new path, and shows it again when it is back.
-    m_model->setNames(listMatchingFiles(m_path, m_pattern).value_or(std::vector<ListedName>()));
+    m_lane->post<FolderReading>(
+        [path = m_path, pattern = m_pattern] { return readFolder(path, false, pattern); },
+        [this, path = m_path, pattern = m_pattern](
+            FolderReading& reading) { takeListing(path, pattern, reading); });
+}
+
+void FileList::takeListing(const QByteArray& path, const QString& pattern, FolderReading& reading)
+{
+    if (path != m_path || pattern != m_pattern)
+        return;
+    const QByteArray selected = FileName();
+    const int scrolled = verticalScrollBar()->value();
+    if (m_reading) {
+        m_reading.reset(); // this reading stands for the one under way
+        viewport()->update();
+    }
+    if (reading.listed)
+        m_listedPath = m_path;
+    m_model->setNames(std::move(reading.files));
     if (!selected.isEmpty()) {
         if (const int row = m_model->rowOf(selected); row >= 0)
             setCurrentIndex(m_model->index(row));
@@ -141,23 +178,48 @@ void FileList::mendNames(const QList<QByteArray>& changed)
     QList<QByteArray> names = changed;
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+    // What each name is now is asked of the disk on the lane: a link into a
+    // volume that does not answer holds up only the lane.
+    m_lane->post<QList<QByteArray>>(
+        [path = m_path, pattern = m_pattern, names] {
+            QList<QByteArray> files;
+            for (const QByteArray& name : names) {
+                if (matchesFilePattern(name, pattern) && entryKind(path, name) == EntryKind::RegularFile)
+                    files.append(name);
+            }
+            return files;
+        },
+        [this, path = m_path, pattern = m_pattern, names](QList<QByteArray>& files) {
+            if (path != m_path || pattern != m_pattern || m_reading)
+                return;
+            // The rows in sight stay in sight when rows come or go above them.
+            const QPersistentModelIndex top = indexAt(QPoint(0, 0));
+            const int topRow = top.row();
+            for (const QByteArray& name : std::as_const(names)) {
+                if (files.contains(name)) {
+                    m_model->insertName(name);
+                    continue;
+                }
+                // The view would hand the choice on to a neighbour of a removed
+                // current row; a file that is gone leaves no choice, as after a new listing.
+                if (const int row = m_model->rowOf(name); row >= 0 && row == currentIndex().row())
+                    selectionModel()->clear();
+                m_model->removeName(name);
+            }
+            if (top.isValid() && top.row() != topRow)
+                scrollTo(top, QAbstractItemView::PositionAtTop);
+        });
+}
 
-    // The rows in sight stay in sight when rows come or go above them.
-    const QPersistentModelIndex top = indexAt(QPoint(0, 0));
-    const int topRow = top.row();
-    for (const QByteArray& name : std::as_const(names)) {
-        if (matchesFilePattern(name, m_pattern) && entryKind(m_path, name) == EntryKind::RegularFile) {
-            m_model->insertName(name);
-            continue;
-        }
-        // The view would hand the choice on to a neighbour of a removed
-        // current row; a file that is gone leaves no choice, as after a new listing.
-        if (const int row = m_model->rowOf(name); row >= 0 && row == currentIndex().row())
-            selectionModel()->clear();
-        m_model->removeName(name);
-    }
-    if (top.isValid() && top.row() != topRow)
-        scrollTo(top, QAbstractItemView::PositionAtTop);
+void FileList::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!m_reading)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop,
+        QStringLiteral("Reading\u2026"));
 }
 
 void FileList::keyPressEvent(QKeyEvent* event)

@@ -1,12 +1,16 @@
 #include "folderwatch.h"
 
 #include "dirscan.h"
+#include "disk/disklane.h"
+
+#include <QPointer>
 
 #include <QSet>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -39,14 +43,97 @@ bool isDirectory(const QByteArray& path, struct stat& st)
 }
 } // namespace
 
-FolderWatch::FolderWatch(QObject* parent)
-    : QObject(parent)
-{
-    m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd >= 0) {
-        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatch::readEvents);
+// The inotify descriptor of one folder being followed and what it watches.
+// Only calls on the lane touch it, one at a time; a call still stuck when the
+// list has moved on holds the old one, and closing it drops its watches.
+struct FolderWatch::Inotify {
+    struct Identity {
+        QByteArray path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
+    explicit Inotify(const QByteArray& folder)
+        : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , folder(folder)
+    {
     }
+    ~Inotify()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    Inotify(const Inotify&) = delete;
+    Inotify& operator=(const Inotify&) = delete;
+
+    // Watches the folder, or the nearest folder above it that exists, and
+    // the folders above that; true when that changed what is watched.
+    bool follow();
+
+    const int fd;
+    const QByteArray folder;
+    Identity target; // what the main watch stands on: the folder, or the nearest folder above it
+    Watched watched;
+};
+
+bool FolderWatch::Inotify::follow()
+{
+    if (folder.isEmpty() || fd < 0)
+        return false;
+    const Identity before = target;
+    const bool wasOnFolder = watched.onFolder;
+    // A folder can appear between finding the nearest one and watching it:
+    // look again after each watch until what is watched is still the nearest.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        QByteArray nearest = folder;
+        struct stat st { };
+        while (!isDirectory(nearest, st) && nearest != "/")
+            nearest = parentPath(nearest);
+        const Identity found { nearest, st.st_dev, st.st_ino };
+        if (found == target)
+            break;
+
+        const bool onFolder = nearest == folder;
+        QList<int> above;
+        int parentWatch = -1;
+        const int wd = inotify_add_watch(fd, nearest.constData(), onFolder ? FolderEvents : AncestorEvents);
+        for (QByteArray up = nearest; up != "/";) {
+            up = parentPath(up);
+            const bool parent = above.isEmpty() && parentWatch < 0;
+            const int upWatch = inotify_add_watch(fd, up.constData(), parent ? ParentEvents : AboveEvents);
+            if (upWatch >= 0 && upWatch != wd) {
+                above.append(upWatch);
+                if (parent)
+                    parentWatch = upWatch;
+            }
+        }
+        // Watches no longer needed go; one on the same folder came back from
+        // inotify_add_watch with the same number and a new mask.
+        QSet<int> kept(above.cbegin(), above.cend());
+        kept.insert(wd);
+        if (watched.targetWatch >= 0 && !kept.contains(watched.targetWatch))
+            inotify_rm_watch(fd, watched.targetWatch);
+        for (const int old : std::as_const(watched.aboveWatches)) {
+            if (!kept.contains(old))
+                inotify_rm_watch(fd, old);
+        }
+        watched.targetWatch = wd;
+        watched.aboveWatches = above;
+        watched.parentWatch = parentWatch;
+        watched.nameInParent = nearest.mid(nearest.lastIndexOf('/') + 1);
+        target = found;
+        watched.onFolder = onFolder && wd >= 0;
+        if (wd < 0)
+            break; // cannot be watched (no permission, out of watches): listed as it is, unfollowed
+    }
+    return target != before || watched.onFolder != wasOnFolder;
+}
+
+FolderWatch::FolderWatch(DiskLane* lane, QObject* parent)
+    : QObject(parent)
+    , m_lane(lane)
+{
     // The mount table reports a change as an exceptional condition on its file.
     m_mountsFd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (m_mountsFd >= 0) {
@@ -60,98 +147,84 @@ FolderWatch::~FolderWatch()
 {
     delete m_notifier;
     delete m_mountsNotifier;
-    if (m_fd >= 0)
-        close(m_fd);
     if (m_mountsFd >= 0)
         close(m_mountsFd);
 }
 
 void FolderWatch::watch(const QByteArray& folder)
 {
-    if (folder != m_folder) {
-        removeWatches();
+    if (folder != m_folder || !m_inotify) {
+        // A new descriptor for another folder: whatever a call about the
+        // folder before still does, it does on the old one.
+        delete m_notifier;
+        m_notifier = nullptr;
         m_folder = folder;
+        m_inotify = std::make_shared<Inotify>(folder);
+        m_seen = {};
+        m_followsPending = 0;
+        m_missedWhileFollowing = false;
+        m_movedWhileFollowing = false;
+        if (m_inotify->fd >= 0) {
+            m_notifier = new QSocketNotifier(m_inotify->fd, QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatch::readEvents);
+        }
     }
-    m_target = {}; // take it up from the disk, whatever was watched before
-    follow();
+    follow(true, false);
 }
 
-void FolderWatch::removeWatches()
+void FolderWatch::follow(bool fromScratch, bool missed)
 {
-    if (m_fd < 0)
+    if (!m_inotify || m_folder.isEmpty())
         return;
-    if (m_targetWatch >= 0)
-        inotify_rm_watch(m_fd, m_targetWatch);
-    for (const int wd : std::as_const(m_aboveWatches))
-        inotify_rm_watch(m_fd, wd);
-    m_targetWatch = -1;
-    m_aboveWatches.clear();
-    m_parentWatch = -1;
-    m_target = {};
-    m_onFolder = false;
-}
-
-bool FolderWatch::follow()
-{
-    if (m_folder.isEmpty() || m_fd < 0)
-        return false;
-    const Identity before = m_target;
-    const bool wasOnFolder = m_onFolder;
-    // A folder can appear between finding the nearest one and watching it:
-    // look again after each watch until what is watched is still the nearest.
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        QByteArray nearest = m_folder;
-        struct stat st { };
-        while (!isDirectory(nearest, st) && nearest != "/")
-            nearest = parentPath(nearest);
-        const Identity found { nearest, st.st_dev, st.st_ino };
-        if (found == m_target)
-            break;
-
-        const bool onFolder = nearest == m_folder;
-        QList<int> above;
-        int parentWatch = -1;
-        const int wd = inotify_add_watch(m_fd, nearest.constData(), onFolder ? FolderEvents : AncestorEvents);
-        for (QByteArray up = nearest; up != "/";) {
-            up = parentPath(up);
-            const bool parent = above.isEmpty() && parentWatch < 0;
-            const int upWatch = inotify_add_watch(m_fd, up.constData(), parent ? ParentEvents : AboveEvents);
-            if (upWatch >= 0 && upWatch != wd) {
-                above.append(upWatch);
-                if (parent)
-                    parentWatch = upWatch;
-            }
-        }
-        // Watches no longer needed go; one on the same folder came back from
-        // inotify_add_watch with the same number and a new mask.
-        QSet<int> kept(above.cbegin(), above.cend());
-        kept.insert(wd);
-        if (m_targetWatch >= 0 && !kept.contains(m_targetWatch))
-            inotify_rm_watch(m_fd, m_targetWatch);
-        for (const int old : std::as_const(m_aboveWatches)) {
-            if (!kept.contains(old))
-                inotify_rm_watch(m_fd, old);
-        }
-        m_targetWatch = wd;
-        m_aboveWatches = above;
-        m_parentWatch = parentWatch;
-        m_nameInParent = nearest.mid(nearest.lastIndexOf('/') + 1);
-        m_target = found;
-        m_onFolder = onFolder && wd >= 0;
-        if (wd < 0)
-            break; // cannot be watched (no permission, out of watches): listed as it is, unfollowed
-    }
-    return m_target != before || m_onFolder != wasOnFolder;
+    // While the watches are being moved, their events wait in the kernel's
+    // queue; they are read once the answer says what each watch stands on.
+    ++m_followsPending;
+    m_missedWhileFollowing = m_missedWhileFollowing || missed;
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+    struct Answer {
+        Watched watched;
+        bool changed = false;
+    };
+    m_lane->post<Answer>(
+        [inotify = m_inotify, fromScratch] {
+            if (fromScratch)
+                inotify->target = {}; // take it up from the disk, whatever was watched before
+            const bool changed = inotify->follow();
+            return Answer { inotify->watched, changed };
+        },
+        [self = QPointer<FolderWatch>(this), inotify = std::weak_ptr<Inotify>(m_inotify), fromScratch](
+            Answer& answer) {
+            if (!self || inotify.lock() != self->m_inotify)
+                return;
+            self->m_seen = answer.watched;
+            // A first look is followed by a reading anyway; a look again
+            // that moved the watch, or missed events, lists again, also when
+            // a later look (a mount elsewhere) found nothing more to move.
+            self->m_movedWhileFollowing = self->m_movedWhileFollowing || (answer.changed && !fromScratch);
+            if (--self->m_followsPending > 0)
+                return;
+            const bool missed = std::exchange(self->m_missedWhileFollowing, false);
+            const bool moved = std::exchange(self->m_movedWhileFollowing, false);
+            if (self->m_notifier)
+                self->m_notifier->setEnabled(true);
+            if (moved || missed)
+                emit self->folderChanged();
+            if (self)
+                self->readEvents();
+        });
 }
 
 void FolderWatch::readEvents()
 {
+    if (!m_inotify)
+        return;
     alignas(inotify_event) char buffer[64 * 1024];
     QList<QByteArray> names;
     bool lookAgain = false;
     bool missed = false;
     for (;;) {
-        const ssize_t got = read(m_fd, buffer, sizeof buffer);
+        const ssize_t got = read(m_inotify->fd, buffer, sizeof buffer);
         if (got <= 0)
             break; // EAGAIN: all read
         for (ssize_t at = 0; at < got;) {
@@ -161,34 +234,30 @@ void FolderWatch::readEvents()
                 missed = true;
                 continue;
             }
-            if (event->wd == m_targetWatch) {
+            if (event->wd == m_seen.targetWatch) {
                 if (event->mask & SelfGone) {
                     lookAgain = true;
-                } else if (!m_onFolder) {
+                } else if (!m_seen.onFolder) {
                     lookAgain = true; // something appeared above the gone folder
                 } else if (event->len > 0) {
                     const QByteArray name(event->name);
                     if (!name.startsWith('.'))
                         names.append(name);
                 }
-            } else if (event->wd == m_parentWatch && (event->mask & (IN_DELETE | IN_MOVED_FROM))) {
-                if (event->len > 0 && QByteArray(event->name) == m_nameInParent)
+            } else if (event->wd == m_seen.parentWatch && (event->mask & (IN_DELETE | IN_MOVED_FROM))) {
+                if (event->len > 0 && QByteArray(event->name) == m_seen.nameInParent)
                     lookAgain = true;
-            } else if (m_aboveWatches.contains(event->wd) && (event->mask & SelfGone)) {
+            } else if (m_seen.aboveWatches.contains(event->wd) && (event->mask & SelfGone)) {
                 lookAgain = true;
             }
         }
     }
     if (names.size() > MendLimit)
         missed = true;
-    if (lookAgain || missed) {
-        if (follow() || missed) {
-            emit folderChanged();
-            return;
-        }
-    }
-    if (!names.isEmpty() && m_onFolder)
+    if (!names.isEmpty() && m_seen.onFolder && !missed)
         emit namesChanged(names);
+    if (lookAgain || missed)
+        follow(false, missed);
 }
 
 void FolderWatch::readMounts()
@@ -197,6 +266,5 @@ void FolderWatch::readMounts()
     char buffer[16 * 1024];
     lseek(m_mountsFd, 0, SEEK_SET);
     while (read(m_mountsFd, buffer, sizeof buffer) > 0) { }
-    if (follow())
-        emit folderChanged();
+    follow(false, false);
 }

@@ -3,6 +3,13 @@
 #include <QFile>
 #include <QHash>
 
+#include <climits>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 bool isInside(QByteArrayView path, QByteArrayView directory)
 {
@@ -118,8 +125,79 @@ QSet<QByteArray> subtreeMountPoints(QByteArrayView mountinfo)
 
 QSet<QByteArray> subtreeMountPoints()
 {
+    return subtreeMountPoints(mountTable());
+}
+
+QList<MountEntry> mountEntries(QByteArrayView mountinfo)
+{
+    QList<MountEntry> mounts;
+    for (const QByteArray& line : QByteArray(mountinfo.data(), mountinfo.size()).split('\n')) {
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"));
+        if (fields.size() < 5 || separator < 6 || separator + 2 >= fields.size())
+            continue;
+        mounts.append({ unescapedPath(fields.at(4)), fields.at(separator + 1),
+            unescapedPath(fields.at(separator + 2)) });
+    }
+    return mounts;
+}
+
+QByteArray mountTable()
+{
     QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
     if (!mountinfo.open(QIODevice::ReadOnly))
         return {};
-    return subtreeMountPoints(mountinfo.readAll());
+    return mountinfo.readAll();
+}
+
+namespace {
+QByteArray resolvedPath(const QByteArray& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.constData(), resolved) ? QByteArray(resolved) : QByteArray();
+}
+
+// udev writes a label's blanks, slashes and other unsafe ASCII as \xNN.
+QString decodedLabel(const QByteArray& name)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i) == '\\' && i + 3 < name.size() && name.at(i + 1) == 'x') {
+            bool ok = false;
+            const int code = name.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok && code >= 0x20 && code < 0x80) {
+                bytes.append(static_cast<char>(code));
+                i += 3;
+                continue;
+            }
+        }
+        bytes.append(name.at(i));
+    }
+    return QFile::decodeName(bytes);
+}
+} // namespace
+
+QHash<QByteArray, QString> volumeLabels(const QByteArray& byLabel)
+{
+    QHash<QByteArray, QString> labels;
+    DIR* dir = opendir(byLabel.constData());
+    if (!dir)
+        return labels;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QByteArray device = resolvedPath(byLabel + '/' + entry->d_name);
+        if (!device.isEmpty() && !labels.contains(device))
+            labels.insert(device, decodedLabel(QByteArray(entry->d_name)));
+    }
+    closedir(dir);
+    return labels;
+}
+
+QString labelOf(const QByteArray& device, const QHash<QByteArray, QString>& labels)
+{
+    if (!device.startsWith("/dev/") || labels.isEmpty())
+        return {};
+    return labels.value(resolvedPath(device));
 }
