@@ -11,9 +11,4 @@ verrowin_install build
 verrowin_configure dev
 verrowin_build dev verrowin
 cd "$start_dir"
-# Said here in a sentence, rather than by Qt's advice to reinstall.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "verrowin needs a graphical display: no DISPLAY or WAYLAND_DISPLAY is set." >&2
-    exit 1
-fi
 exec "$source_dir/build/verrowin"

@@ -8,23 +8,29 @@
 # apt's, cmake's and ninja's output goes to a log that is shown only when a
 # step fails, so that a run that works prints a few lines.
 
-# Building and running the program. The font is the window's first choice
-# among the families Debian ships (Liberation Sans).
+# Building and running the program. The fonts are the window's first choice
+# among the families Debian ships (Liberation Sans), and one with the control
+# pictures that names with control characters show (Symbola).
 VERROWIN_BUILD_PACKAGES=(
     cmake g++ ninja-build pkgconf
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    fonts-liberation2
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev libwayland-dev
+    fonts-liberation2 fonts-symbola
 )
 # The tests on top: GoogleTest for the tag tests, an X server and a window
-# manager for the real window, the validators of the desktop files, and for
-# the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack to find the binaries) and
-# lintian; for the disk that stops answering a FUSE mirror (bindfs, on fuse3)
-# and unshare (util-linux) for a private mount namespace.
+# manager for the real window, weston with its XWayland and Qt's Wayland
+# platform for the window on a Wayland desktop, the validators of the desktop
+# files, for the package test dpkg-shlibdeps (dpkg-dev), file (used by CPack
+# to find the binaries), lintian, man and AppStream's composer (as a software
+# catalogue is built), for the screen reader's view a session bus, the
+# AT-SPI bus and its Python client, and for the disk that stops answering a
+# FUSE mirror (bindfs, on fuse3) and unshare (util-linux) for a private mount
+# namespace.
 VERROWIN_TEST_PACKAGES=(
     libgtest-dev fonts-dejavu-core
-    xvfb python3-xlib openbox
-    desktop-file-utils appstream
-    dpkg-dev file lintian
+    xvfb python3-xlib openbox weston xwayland qt6-wayland
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    desktop-file-utils appstream appstream-compose
+    dpkg-dev file lintian man-db
     bindfs fuse3 util-linux
 )
 

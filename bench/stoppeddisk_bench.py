@@ -67,12 +67,24 @@ def main() -> int:
             return 1
     from Xlib import display  # noqa: F401  (python3-xlib)
 
+    signal.signal(signal.SIGTERM, leave)
+    signal.signal(signal.SIGINT, leave)
     with tempfile.TemporaryDirectory() as work:
         bench = Bench(program, work)
         try:
             return bench.run(rounds)
         finally:
             bench.close()
+
+
+def die_with_parent():
+    """In a child: ends it (stopped or not) when the benchmark ends, however it ends."""
+    import ctypes
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+def leave(signum, frame):
+    raise SystemExit(128 + signum)  # so that the disk is continued and unmounted on the way out
 
 
 class Bench:
@@ -93,7 +105,7 @@ class Bench:
         self.tune = os.path.join(self.src, "tune.spc")
         with open(self.tune, "wb") as f:
             f.write(tune)
-        self.daemon = subprocess.Popen(["bindfs", "-f", self.src, self.disk],
+        self.daemon = subprocess.Popen(["bindfs", "-f", self.src, self.disk], preexec_fn=die_with_parent,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while not self.mounted():

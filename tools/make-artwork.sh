@@ -3,7 +3,7 @@
 #
 #   resources/background.bmp                 732 x 273, 256 colours (BMP3)
 #   resources/verrowin.ico                   32 x 32 and 16 x 16, 16 colours
-#   resources/icons/verrowin-<N>.png         16, 32 and 48 for the desktop
+#   resources/icons/verrowin-<N>.png         16, 32, 48, 64, 128 and 256 for the desktop
 #
 # Needs ImageMagick 6 ("convert") and fontconfig ("fc-match"), with the
 # fonts of the Debian packages fonts-urw-base35 and fonts-dejavu-core:
@@ -359,12 +359,13 @@ icon_master() {
         -filter Box -resize ${n}x${n}\! "$tmp/icon-$n.png"
 }
 
-icon_master 48 yes
-icon_master 32 yes
+for n in 256 128 64 48 32; do
+    icon_master $n yes
+done
 icon_master 16 no
 
 mkdir -p "$out/icons"
-for n in 16 32 48; do
+for n in 16 32 48 64 128 256; do
     "${IM[@]}" "$tmp/icon-$n.png" -strip "PNG32:$out/icons/verrowin-$n.png"
 done
 

@@ -1,11 +1,14 @@
 #include "form1.h"
 
 #include "aboutbox.h"
+#include "accessible/accessiblefactory.h"
+#include "accessible/accessiblesonglist.h"
 #include "browser/dirlist.h"
 #include "browser/dirscan.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/selectedpath.h"
+#include "disk/disklane.h"
 #include "fonts.h"
 #include "player.h"
 #include "songlist.h"
@@ -19,6 +22,7 @@
 #include "widgets/panelpicture.h"
 #include "widgets/returnpress.h"
 #include "widgets/spinner.h"
+#include "windowframe.h"
 
 #include <QAccessible>
 #include <QBackingStore>
@@ -66,9 +70,12 @@ const QString SongListFile = QStringLiteral("songs.txt");
 const QString SongListDefault = QStringLiteral("..Songs.txt Not Found..\r\n");
 
 // The first list view starts the accessibility bridge, which waits for the
-// session bus: started first, the wait overlaps the font list.
+// session bus: started first, the wait overlaps the font list. The program's
+// own interfaces come before any control: a control's interface is made
+// once, when it is first asked for or first sends an event.
 void startAccessibilityBridge()
 {
+    installAccessibleInterfaces();
 #if QT_CONFIG(accessibility)
     QAccessible::isActive();
 #endif
@@ -111,6 +118,7 @@ Form1::Form1(QWidget* parent)
     createPlayerChoice();
     createSongList();
     setUpCaptions();
+    nameControls();
     setUpKeyboard();
     connectHandlers();
     fitFixedTexts();
@@ -256,14 +264,39 @@ void Form1::setUpCaptions()
     }
 }
 
+// What a screen reader calls each control. A caption on the window names
+// the control it stands by, as its buddy, which also tells the reader that it
+// labels it; the others get a name that says what they hold. Nothing here
+// shows.
+void Form1::nameControls()
+{
+    file1->setAccessibleName(QStringLiteral("Files"));
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    Combo1->setAccessibleName(QStringLiteral("File type"));
+    Drive1->setAccessibleName(QStringLiteral("Drive"));
+    Text1->setAccessibleName(QStringLiteral("Title"));
+    Text7->setAccessibleName(QStringLiteral("Minutes shown"));
+    Text8->setAccessibleName(QStringLiteral("Seconds shown"));
+    // "Mins" and "Seconds" stand under a box and its arrows together: they
+    // label the arrows, the control that sets the count.
+    Label1->setBuddy(VScroll1);
+    Label2->setBuddy(VScroll2);
+    for (auto [box, caption] : captionedBoxes())
+        caption->setBuddy(box);
+    Image1->setAccessibleName(QStringLiteral("About Verrowin"));
+    Text2->setAccessibleName(QStringLiteral("Song list"));
+}
+
 void Form1::setUpKeyboard()
 {
-    // Tab runs through the browser, then the panel; the read-only boxes are
-    // left out (a click still selects their text).
+    // Tab runs through the browser, then the panel, with the logo (the way to
+    // the About box) where it stands, between the side bar's box and the
+    // player boxes; the read-only boxes are left out (a click still selects
+    // their text).
     Text7->setFocusPolicy(Qt::ClickFocus);
     Text8->setFocusPolicy(Qt::ClickFocus);
     QWidget* order[] = { file1, Dir1, Combo1, Drive1, Text1, VScroll1, VScroll2, Check1, Command3, Check4,
-        Check2, Check3, Text2 };
+        Image1, Check2, Check3, Text2 };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     file1->setFocus();
@@ -342,8 +375,16 @@ void Form1::setSongListReachable(bool reachable)
 
 void Form1::startUp()
 {
-    if (const auto songs = loadSongList(SongListFile))
-        Text2->setPlainText(*songs);
+    // The song list lies in the start folder, which may be on a disk that
+    // does not answer: it is read on a lane, and where it is not there in
+    // time, the list shows its default text until it comes.
+    auto* songListLane = new DiskLane(this);
+    songListLane->post<std::optional<QString>>([] { return loadSongList(SongListFile); },
+        [this](std::optional<QString>& songs) {
+            if (songs)
+                Text2->setPlainText(*songs);
+        });
+    songListLane->wait();
     setOuterWidth(ClosedWidth);
     centre();
     Combo1->addItem(FilterEntry); // the first entry is selected as it is added
@@ -362,19 +403,23 @@ void Form1::startUp()
 
 // ---- Outer geometry -------------------------------------------------------
 
+// The outer size counts only a frame that is known (windowFrame): a window
+// is never made smaller for a frame no window manager announced.
 int Form1::outerWidth() const
 {
-    return twips::fromPixels(frameGeometry().width());
+    const QMargins frame = windowFrame(this);
+    return twips::fromPixels(width() + frame.left() + frame.right());
 }
 int Form1::outerHeight() const
 {
-    return twips::fromPixels(frameGeometry().height());
+    const QMargins frame = windowFrame(this);
+    return twips::fromPixels(height() + frame.top() + frame.bottom());
 }
 
 void Form1::setOuterWidth(int twipsWidth)
 {
-    const int frameExtra = frameGeometry().width() - width();
-    setFixedSize(twips::toPixels(twipsWidth) - frameExtra, height());
+    const QMargins frame = windowFrame(this);
+    setFixedSize(twips::toPixels(twipsWidth) - frame.left() - frame.right(), height());
 }
 
 int Form1::centredLeft() const
@@ -396,7 +441,11 @@ void Form1::centre()
 void Form1::fitToFrame()
 {
     // A slide ends the wait (Check4_Click), so the width here is always the closed one.
-    if (!m_awaitingFrame || !isVisible() || frameGeometry() == geometry())
+    // Qt places the window by its own idea of the frame (move), so the frame
+    // counts once Qt's idea is the announced frame too.
+    const QMargins frame = windowFrame(this);
+    if (!m_awaitingFrame || !isVisible() || frame.isNull()
+        || frameGeometry() != geometry().marginsAdded(frame))
         return;
     m_awaitingFrame = false;
     setOuterWidth(ClosedWidth);
@@ -419,6 +468,10 @@ void Form1::timerEvent(QTimerEvent* event)
 bool Form1::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
+    // The window has no maximise button; where a title bar that is not ours
+    // has one anyway (Qt's own on Wayland), its click changes nothing.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
     if (m_awaitingFrame) {
         switch (event->type()) {
         case QEvent::Show:
@@ -461,6 +514,15 @@ void Form1::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (width() > Text2->x())
         loadSongListFont();
+    // The song list shows only while the window's edge lies beyond its left
+    // side; a screen reader is told when that changes.
+    if (const bool showing = AccessibleSongList::isInsideItsWindow(Text2); showing != m_songListShowing) {
+        m_songListShowing = showing;
+#if QT_CONFIG(accessibility)
+        QAccessibleEvent shown(Text2, showing ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&shown);
+#endif
+    }
 }
 
 void Form1::loadSongListFont()
@@ -529,8 +591,8 @@ void Form1::File1_Click()
             Label4->setText(QString::fromStdString(tag.VersionLabel));
         TitlePos = tag.TitlePos;
         Text1->setText(titleText(tag.Title));
-        Text7->setText(QString::number(tag.Seconds / 60));
-        Text8->setText(QString::number(tag.Seconds % 60));
+        setCount(Text7, tag.Seconds / 60);
+        setCount(Text8, tag.Seconds % 60);
         VScroll1->setValue(-Text7->text().toInt());
         VScroll2->setValue(-Text8->text().toInt());
     });
@@ -538,14 +600,24 @@ void Form1::File1_Click()
 
 void Form1::VScroll1_Change()
 {
-    Text7->setText(QString::number(-VScroll1->value()));
+    setCount(Text7, -VScroll1->value());
     SongLength = static_cast<std::int16_t>(-(VScroll1->value() * 60 + VScroll2->value()));
 }
 
 void Form1::VScroll2_Change()
 {
-    Text8->setText(QString::number(-VScroll2->value()));
+    setCount(Text8, -VScroll2->value());
     SongLength = static_cast<std::int16_t>(-(VScroll1->value() * 60 + VScroll2->value()));
+}
+
+// A box that already shows the count keeps its text: the same text set again
+// tells a screen reader that it was deleted and typed anew, and a reading of
+// a file would say each count twice.
+void Form1::setCount(QLineEdit* box, int count)
+{
+    const QString text = QString::number(count);
+    if (box->text() != text)
+        box->setText(text);
 }
 
 void Form1::Command3_Click()

@@ -69,6 +69,7 @@ private:
     void createPlayerChoice();
     void createSongList();
     void setUpCaptions();
+    void nameControls();
     void setUpKeyboard();
     void connectHandlers();
     void fitFixedTexts();
@@ -103,6 +104,7 @@ private:
     void Image1_Click();
 
     void dropPanelPicture();
+    void setCount(QLineEdit* box, int count);
     void loadSongListFont();
     void prepareSlide();
 
@@ -163,6 +165,7 @@ private:
     QBasicTimer m_frameLookTimer; // looks for the frame after the first show
     int m_frameLookCount = 0; // how many times it looked
     bool m_songListFontLoaded = false;
+    bool m_songListShowing = false; // to a screen reader: inside the window's edge
     // What the first slide needs is made once the window is shown and idle.
     enum class SlidePreparation { NotStarted, Waiting, Pictured, Done };
     SlidePreparation m_slidePreparation = SlidePreparation::NotStarted;

@@ -9,6 +9,9 @@ private slots:
     void shownText_data();
     void shownText();
     void lookalikesSortApartAndInOrder();
+    void controlsShowAsSymbols_data();
+    void controlsShowAsSymbols();
+    void controlsSortAsShown();
 };
 
 void TestDisplayName::shownText_data()
@@ -61,6 +64,50 @@ void TestDisplayName::lookalikesSortApartAndInOrder()
         order.append(names.nameBytes(row));
     QCOMPARE(order,
         (QList<QByteArray> { "a", "b", "POK\xc3\xa9MON", "Pok\xc3\xa9mon", "Pok\xe9mon", "pok\xe9mon" }));
+}
+
+void TestDisplayName::controlsShowAsSymbols_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain ASCII") << QByteArray("song (1).spc") << QStringLiteral("song (1).spc");
+    QTest::newRow("carriage return") << QByteArray("cr\rx.spc") << QStringLiteral("cr\u240dx.spc");
+    QTest::newRow("newline") << QByteArray("a\nb") << QStringLiteral("a\u240ab");
+    QTest::newRow("first and last C0") << QByteArray("\x01\x1f", 2) << QStringLiteral("\u2401\u241f");
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << QStringLiteral("a\u2400b");
+    QTest::newRow("DEL") << QByteArray("\x7f") << QStringLiteral("\u2421");
+    QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8z") << QStringLiteral("a\u2424z");
+    QTest::newRow("paragraph separator") << QByteArray("a\xe2\x80\xa9z") << QStringLiteral("a\u2424z");
+    QTest::newRow("beside UTF-8") << QByteArray("\xc3\xa9\t") << QStringLiteral("\u00e9\u2409");
+    QTest::newRow("beside a Latin-1 byte") << QByteArray("\xe9\n") << QStringLiteral("\u00e9\u240a");
+    // The fonts show the C1 controls as their box for a missing letter.
+    QTest::newRow("C1 byte") << QByteArray("\x85") << QStringLiteral("\u0085");
+    QTest::newRow("pictures themselves") << QByteArray("\xe2\x90\x8d") << QStringLiteral("\u240d");
+}
+
+void TestDisplayName::controlsShowAsSymbols()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QCOMPARE(shownName(name), shown);
+    NameList listed;
+    listed.append(name);
+    listed.sort();
+    QCOMPARE(listed.text(0), shown);
+}
+
+// A name sorts by what it shows, whether its other characters are ASCII or not.
+void TestDisplayName::controlsSortAsShown()
+{
+    NameList names;
+    for (const char* name : { "\r\xc3\xa9", "b", "\rz", "a" })
+        names.append(name);
+    names.sort();
+    QList<QByteArray> order;
+    for (qsizetype row = 0; row < names.size(); ++row)
+        order.append(names.nameBytes(row));
+    QCOMPARE(order, (QList<QByteArray> { "a", "b", "\rz", "\r\xc3\xa9" }));
 }
 
 QTEST_APPLESS_MAIN(TestDisplayName)

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,6 +91,7 @@ private slots:
     void mountsAndLinksChangingWhileTheDiskIsStopped();
     void savesWaitForTheDiskInTheirOrder();
     void windowStartsAndBrowsesWhileTheDiskIsStopped();
+    void windowStartsInAFolderOfTheStoppedDisk();
     void panelAndSavesKeepTheirFiles();
 
 private:
@@ -342,6 +344,29 @@ void TestStoppedDisk::windowStartsAndBrowsesWhileTheDiskIsStopped()
     m_disk->answer();
     QTRY_COMPARE_WITH_TIMEOUT(rows(*file1), QStringList { QStringLiteral("a.spc") }, Answered);
     QTRY_COMPARE_WITH_TIMEOUT(subdirectoryRows(*dir1), QStringList { QStringLiteral("sub") }, Answered);
+}
+
+void TestStoppedDisk::windowStartsInAFolderOfTheStoppedDisk()
+{
+    {
+        QFile songs(src("folder/songs.txt"));
+        QVERIFY(songs.open(QIODevice::WriteOnly) && songs.write("Zelda\r\n") == 7);
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mnt("folder")));
+    auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    m_disk->stop();
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!froze());
+    auto* file1 = form.findChild<FileList*>(QStringLiteral("file1"));
+    auto* songList = form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
+    QCOMPARE(file1->Path(), bytes(mnt("folder")));
+
+    m_disk->answer();
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*file1), QStringList { QStringLiteral("a.spc") }, Answered);
+    QTRY_VERIFY_WITH_TIMEOUT(songList->toPlainText().startsWith(QStringLiteral("Zelda")), Answered);
 }
 
 void TestStoppedDisk::panelAndSavesKeepTheirFiles()

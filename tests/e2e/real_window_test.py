@@ -5,6 +5,15 @@ its caption, its outer width and its centred place. Then closes it through
 its window (WM_DELETE_WINDOW) and makes sure no process is left behind.
 Runs once on the bare X server and, where openbox is installed, once more
 under that window manager, whose frame the outer size and place include.
+Then under a window manager of its own whose frame window holds an invisible
+shadow, as weston's XWayland does, and which announces no frame extents:
+there the client area keeps its whole size, since a frame no manager
+announced is not counted. Where weston and Xwayland are installed, once more
+under weston's XWayland itself, started as on a Wayland desktop: weston
+leaves the frames to its clients, and the title bar Qt would draw has a
+maximise button, so the program must come through XWayland, where weston
+frames it. (Those managers place the window as they like, so its place is
+not checked there.)
 
 Usage: real_window_test.py PATH_TO_VERROWIN
 Exits 77 (skipped) where Xvfb or python3-xlib is missing."""
@@ -34,7 +43,83 @@ def main() -> int:
     result = run(program, window_manager=None)
     if result == 0 and shutil.which("openbox"):
         result = run(program, window_manager="openbox")
+    if result == 0:
+        result = run(program, window_manager="shadowed frame")
+    if result == 0 and shutil.which("weston") and shutil.which("Xwayland"):
+        result = run(program, window_manager="weston")
     return result
+
+
+# The frame window of the shadowed manager: the client sits this far in, and
+# the frame is this much larger (a shadow around a title bar, as weston draws).
+SHADOW_LEFT, SHADOW_TOP, SHADOW_EXTRA_W, SHADOW_EXTRA_H = 38, 59, 76, 97
+
+
+def shadowed_frame_manager(name):
+    """A window manager that puts each window into a larger frame window and
+    announces no frame extents; it grants every size the client asks for."""
+    from Xlib import X, display, protocol
+    x = display.Display(name)
+    root = x.screen().root
+    root.change_attributes(event_mask=X.SubstructureRedirectMask)
+    x.sync()
+    print("ready", flush=True)
+    frames = {}
+
+    def tell_place(client, left, top, width, height):
+        # The synthetic ConfigureNotify by which a manager tells a client where it is on the screen.
+        client.send_event(protocol.event.ConfigureNotify(
+            window=client, event=client, above_sibling=X.NONE, x=left, y=top, width=width, height=height,
+            border_width=0, override=False), event_mask=X.StructureNotifyMask)
+
+    while True:
+        event = x.next_event()
+        if event.type == X.MapRequest:
+            client = event.window
+            size = client.get_geometry()
+            frame = root.create_window(100, 100, size.width + SHADOW_EXTRA_W, size.height + SHADOW_EXTRA_H,
+                                       0, X.CopyFromParent)
+            client.reparent(frame, SHADOW_LEFT, SHADOW_TOP)
+            frame.map()
+            client.map()
+            frames[client.id] = frame
+            tell_place(client, 100 + SHADOW_LEFT, 100 + SHADOW_TOP, size.width, size.height)
+        elif event.type == X.ConfigureRequest:
+            client = event.window
+            size = client.get_geometry()
+            width = event.width if event.value_mask & X.CWWidth else size.width
+            height = event.height if event.value_mask & X.CWHeight else size.height
+            client.configure(width=width, height=height)
+            if client.id in frames:
+                frames[client.id].configure(width=width + SHADOW_EXTRA_W, height=height + SHADOW_EXTRA_H)
+                tell_place(client, 100 + SHADOW_LEFT, 100 + SHADOW_TOP, width, height)
+        x.flush()
+
+
+def start_weston(runtime):
+    """Starts weston headless with its XWayland; returns the process and the X display's name."""
+    log = os.path.join(runtime, "weston.log")
+    weston = subprocess.Popen(
+        ["weston", "--backend=headless-backend.so", "--socket=verrowin-test", "--xwayland",
+         f"--width={SCREEN_W}", f"--height={SCREEN_H}", f"--log={log}"],
+        env=dict(os.environ, XDG_RUNTIME_DIR=runtime), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline and weston.poll() is None:
+        try:
+            with open(log) as f:
+                for line in f:
+                    if "xserver listening on display " in line:
+                        return weston, line.split("display ")[-1].strip()
+        except FileNotFoundError:
+            pass
+        time.sleep(0.1)
+    return weston, None
+
+
+def frame_extents(x, window):
+    """The frame a window manager announced for window (left, right, top, bottom), or None."""
+    extents = window.get_full_property(x.intern_atom("_NET_FRAME_EXTENTS"), 0)
+    return tuple(extents.value) if extents is not None and len(extents.value) == 4 else None
 
 
 def outer_window(x, client):
@@ -64,26 +149,52 @@ def find_client(x, X):
 
 
 def run(program, window_manager) -> int:
-    from Xlib import X, display, protocol
+    from Xlib import X, display, ext, protocol
+
+    # python-xlib cannot take Xwayland's RANDR events, and nothing here needs them.
+    ext.__extensions__ = [e for e in ext.__extensions__ if e[0] != "RANDR"]
 
     print(f"-- under {window_manager or 'no window manager'}")
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
+    weston_runtime = tempfile.TemporaryDirectory()
+    xvfb = None
     app = None
     manager = None
     try:
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            print("FAIL: Xvfb did not start")
-            return 1
-        name = f":{number}"
+        if window_manager == "weston":
+            os.chmod(weston_runtime.name, 0o700)
+            manager, name = start_weston(weston_runtime.name)
+            if name is None:
+                print("FAIL: weston's XWayland did not start")
+                return 1
+        else:
+            read_fd, write_fd = os.pipe()
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+                 "-nolisten", "tcp"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            with os.fdopen(read_fd) as pipe:
+                number = pipe.readline().strip()
+            if not number:
+                print("FAIL: Xvfb did not start")
+                return 1
+            name = f":{number}"
         env = dict(os.environ, DISPLAY=name, QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
-        if window_manager:
+        if window_manager == "weston":
+            # A Wayland session as the desktop sets it up, with no platform
+            # chosen: on weston, which leaves the frames to its clients, the
+            # program takes XWayland, so that the compositor frames it.
+            for variable in ("QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"):
+                env.pop(variable, None)
+            env.update(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="verrowin-test")
+        if window_manager == "shadowed frame":
+            manager = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--shadowed-frame-manager", name],
+                                       stdout=subprocess.PIPE, text=True)
+            if manager.stdout.readline().strip() != "ready":
+                print("FAIL: the shadowed frame manager did not start")
+                return 1
+        elif window_manager and window_manager != "weston":
             manager = subprocess.Popen([window_manager], env=env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             check = display.Display(name)
@@ -99,7 +210,7 @@ def run(program, window_manager) -> int:
         with tempfile.TemporaryDirectory() as work:
             runtime = os.path.join(work, ".runtime")
             os.mkdir(runtime, 0o700)
-            env["XDG_RUNTIME_DIR"] = runtime
+            env["XDG_RUNTIME_DIR"] = weston_runtime.name if window_manager == "weston" else runtime
             with open(os.path.join(work, "songs.txt"), "wb") as f:
                 f.write(b"Zelda 3\r\nSuper Metroid\r\n")
             tune = bytearray(66048)
@@ -120,29 +231,43 @@ def run(program, window_manager) -> int:
                 if window is None:
                     time.sleep(0.1)
             if window is None:
-                print(f'FAIL: no window "{CAPTION}" appeared')
+                print(f'FAIL: no window "{CAPTION}" appeared' + (" through XWayland" if window_manager == "weston" else ""))
                 return 1
 
-            # The place settles once the frame is known: wait until it holds still.
+            # The place settles once the frame is known: wait until it holds
+            # still, and until the program has stopped looking for a frame
+            # (two seconds after it shows).
             outer = outer_window(x, window)
             last, steady = None, 0
-            deadline = time.monotonic() + 5
-            while steady < 5 and time.monotonic() < deadline:
+            shown = time.monotonic()
+            deadline = shown + 8
+            while (steady < 5 or time.monotonic() < shown + 2.5) and time.monotonic() < deadline:
                 geometry = outer.get_geometry()
-                now = (geometry.x, geometry.y, geometry.width, geometry.height)
+                inner = window.get_geometry()
+                now = (geometry.x, geometry.y, geometry.width, geometry.height, inner.width, inner.height)
                 steady = steady + 1 if now == last else 0
                 last = now
                 time.sleep(0.1)
             geometry = outer.get_geometry()
             left, top = geometry.x, geometry.y
-            print(f"window {geometry.width}x{geometry.height} at {left},{top}")
+            client = window.get_geometry()
+            extents = frame_extents(x, window)
+            print(f"window {geometry.width}x{geometry.height} at {left},{top}, "
+                  f"client {client.width}x{client.height}, frame extents {extents or 'not announced'}")
             failures = []
-            if geometry.width != 372:
-                failures.append(f"outer width {geometry.width}, not 372")
-            want_left = round(((SCREEN_W * 15 - 5580) // 2) / 15)
-            want_top = round(((SCREEN_H * 15 - geometry.height * 15) // 2) / 15)
-            if (left, top) != (want_left, want_top):
-                failures.append(f"placed at {left},{top}, not centred at {want_left},{want_top}")
+            # The client area is the artwork's height, and only an announced
+            # frame takes from its width.
+            frame_width = extents[0] + extents[1] if extents else 0
+            if client.height != 273 or client.width + frame_width != 372:
+                failures.append(f"client {client.width}x{client.height} in a frame of {extents}, "
+                                "not 273 high and 372 wide with the frame")
+            if window_manager not in ("weston", "shadowed frame"):
+                if geometry.width != 372:
+                    failures.append(f"outer width {geometry.width}, not 372")
+                want_left = round(((SCREEN_W * 15 - 5580) // 2) / 15)
+                want_top = round(((SCREEN_H * 15 - geometry.height * 15) // 2) / 15)
+                if (left, top) != (want_left, want_top):
+                    failures.append(f"placed at {left},{top}, not centred at {want_left},{want_top}")
 
             protocols = x.intern_atom("WM_PROTOCOLS")
             delete = x.intern_atom("WM_DELETE_WINDOW")
@@ -168,9 +293,13 @@ def run(program, window_manager) -> int:
         if manager is not None:
             manager.terminate()
             manager.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        if xvfb is not None:
+            xvfb.terminate()
+            xvfb.wait()
+        weston_runtime.cleanup()
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--shadowed-frame-manager":
+        shadowed_frame_manager(sys.argv[2])
     sys.exit(main())

@@ -2,12 +2,21 @@
 // where a place cannot be reached, and the selected file's path.
 
 #include "browser/dirlist.h"
+#include "browser/dirscan.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "formfixture.h"
 
+#include "../support/unprivileged.h"
+
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestForm1Browser : public QObject {
     Q_OBJECT
@@ -20,6 +29,8 @@ private slots:
     void unreachablePlacesLeaveTheListsWhereTheyWere();
     void selectedPathInTheWindow();
     void startFolderRemovedAndMadeAgain();
+    void startFolderThatCannotBeListed_data();
+    void startFolderThatCannotBeListed();
 
 private:
     std::unique_ptr<StartDirectory> m_tree;
@@ -133,6 +144,79 @@ void TestForm1Browser::startFolderRemovedAndMadeAgain()
     QVERIFY(writeFile(folder + QStringLiteral("/z3.spc"), spcBytes('1', 0)));
     QTRY_COMPARE_WITH_TIMEOUT(names(), QStringList { QStringLiteral("z3.spc") }, 1000);
     QTRY_COMPARE_WITH_TIMEOUT(dir1->model()->index(dir1->count() - 1, 0).data().toString(), QStringLiteral("Dungeon"), 1000);
+}
+
+void TestForm1Browser::startFolderThatCannotBeListed_data()
+{
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("no read permission") << true;
+    QTest::newRow("path over 4096 bytes") << false;
+}
+
+// The window started in a folder it cannot list: the directory list still
+// shows the path down to it, and every folder on the path opens from there.
+void TestForm1Browser::startFolderThatCannotBeListed()
+{
+    QFETCH(bool, unreadable);
+    const QByteArray start = QFile::encodeName(m_tree->path());
+    std::optional<AsUnprivilegedUser> unprivileged;
+    // A path too long for any one call is made, and taken down, a step at a time.
+    struct DeepTree {
+        QByteArray top;
+        QByteArray part = QByteArray(200, 'd');
+        int depth = 0;
+        ~DeepTree()
+        {
+            if (depth == 0 || chdir(top.constData()) != 0)
+                return;
+            for (int i = 0; i < depth; ++i) {
+                if (chdir(part.constData()) != 0)
+                    return;
+            }
+            for (; depth > 0; --depth) {
+                if (chdir("..") != 0 || rmdir(part.constData()) != 0)
+                    return;
+            }
+        }
+    } deep { start };
+    if (unreadable) {
+        QVERIFY(AsUnprivilegedUser::openToOthers(
+            QFile::encodeName(QFileInfo(m_tree->path()).path()).constData()));
+        QVERIFY(AsUnprivilegedUser::openToOthers(start.constData()));
+        QVERIFY(mkdir("Locked", 0711) == 0 && chdir("Locked") == 0);
+        unprivileged.emplace();
+        if (!unprivileged->holds())
+            QSKIP("file access cannot be made unprivileged here");
+    } else {
+        for (; deep.depth < 25; ++deep.depth)
+            QVERIFY(mkdir(deep.part.constData(), 0755) == 0 && chdir(deep.part.constData()) == 0);
+    }
+    const QByteArray here = workingDirectory();
+    QVERIFY(!here.isEmpty());
+
+    {
+        Form1 form;
+        auto* dir1 = control<DirList>(form, "Dir1");
+        auto* file1 = control<FileList>(form, "file1");
+        QList<QByteArray> shown;
+        for (int row = 0; row < dir1->count(); ++row)
+            shown.append(dir1->model()->index(row, 0).data(DirList::PathRole).toByteArray());
+        QList<QByteArray> path { "/" };
+        for (qsizetype at = here.indexOf('/', 1); at > 0; at = here.indexOf('/', at + 1))
+            path.append(here.left(at));
+        path.append(here);
+        QCOMPARE(shown, path);
+        QCOMPARE(dir1->Path(), here);
+        QCOMPARE(dir1->currentRow(), dir1->count() - 1);
+        QCOMPARE(file1->model()->rowCount(), 0);
+
+        // The folder the test started in is one of the rows above: it opens.
+        dir1->setCurrentRow(int(path.indexOf(start)));
+        QTest::keyClick(dir1, Qt::Key_Return);
+        QCOMPARE(dir1->Path(), start);
+        QCOMPARE(file1->Path(), start);
+        QCOMPARE(file1->model()->rowCount(), 3);
+    }
 }
 
 QTEST_MAIN(TestForm1Browser)

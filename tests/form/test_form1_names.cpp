@@ -1,6 +1,8 @@
-// Every kind of file and folder name, valid UTF-8 or not, through the whole
-// road of the window: listed, chosen with a click, read, saved with an edit
-// and handed to the player, checked against the bytes on the disk.
+// Every kind of file and folder name, valid UTF-8 or not, control
+// characters and all, through the whole road of the window: listed, chosen
+// with a click, read, saved with an edit and handed to the player, checked
+// against the bytes on the disk. And how the lists show such names: one line
+// to a row, long names whole in a tooltip.
 
 #include "browser/dirlist.h"
 #include "browser/dirscan.h"
@@ -9,12 +11,17 @@
 #include "formfixture.h"
 
 #include <QFileDevice>
+#include <QGlyphRun>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QToolTip>
 
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -37,6 +44,12 @@ const Name Names[] = {
     { "an overlong sequence", QByteArrayLiteral("\xc0\xaf.spc"), QStringLiteral("\u00c0\u00af.spc") },
     { "U+FFFD itself", QByteArrayLiteral("\xef\xbf\xbd.spc"), QStringLiteral("\ufffd.spc") },
     { "the byte that decodes as U+FFFD", QByteArrayLiteral("\xe9.spc"), QStringLiteral("\u00e9.spc") },
+    // Control characters show as their control pictures.
+    { "a carriage return", QByteArrayLiteral("cr\rx.spc"), QStringLiteral("cr\u240dx.spc") },
+    { "a newline", QByteArrayLiteral("new\nline.spc"), QStringLiteral("new\u240aline.spc") },
+    { "a tab and DEL", QByteArrayLiteral("tab\t\x7f.spc"), QStringLiteral("tab\u2409\u2421.spc") },
+    { "escape after a Latin-1 byte", QByteArrayLiteral("\xe9\x1b.spc"), QStringLiteral("\u00e9\u241b.spc") },
+    { "a line separator", QByteArrayLiteral("line\xe2\x80\xa8sep.spc"), QStringLiteral("line\u2424sep.spc") },
 };
 
 bool writeBytes(const QByteArray& path, const QByteArray& bytes)
@@ -89,6 +102,23 @@ QModelIndex rowWithBytes(QAbstractItemView* view, int role, const QByteArray& by
     return {};
 }
 
+// Whether font, or a font the system falls back to, draws a letter of its
+// own for every character of text (glyph 0 is a font's box for a missing one).
+bool drawsEveryCharacter(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 void click(QAbstractItemView* view, const QModelIndex& index, bool twice = false)
 {
     view->scrollTo(index);
@@ -113,6 +143,8 @@ private slots:
     void wholeRoad();
     void entersAFolderWhoseNameIsNotUtf8();
     void startsInAFolderWhoseNameIsNotUtf8();
+    void everyRowIsOneLine();
+    void longFileNameShowsWholeAsTooltip();
 
 private:
     QTemporaryDir m_bin;
@@ -265,6 +297,71 @@ void TestForm1Names::startsInAFolderWhoseNameIsNotUtf8()
     click(file1, file1->model()->index(0, 0));
     QCOMPARE(form.SelectedPath(), folder + "/a\xe9.spc");
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("Started here"));
+}
+
+// Names with line breaks and control characters in both lists: every row is
+// as high as a plain one, and no character that breaks or hides is left.
+void TestForm1Names::everyRowIsOneLine()
+{
+    for (const QByteArray& folder : { QByteArray("plain"), QByteArray("fold\ner"), QByteArray("cr\rdir"),
+             QByteArray("para\xe2\x80\xa9graph") })
+        QVERIFY(mkdir(childPath(m_here, folder).constData(), 0755) == 0);
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto isOneLine = [](const QString& text) {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator
+                || c == QChar::ParagraphSeparator)
+                return false;
+        }
+        return true;
+    };
+    auto* file1 = control<FileList>(form, "file1");
+    const int fileRow = file1->visualRect(rowWithBytes(file1, FileListModel::NameRole, "song.spc")).height();
+    for (const Name& name : Names) {
+        const QModelIndex row = rowWithBytes(file1, FileListModel::NameRole, name.bytes);
+        QVERIFY2(isOneLine(row.data().toString()), name.row);
+        QCOMPARE(file1->visualRect(row).height(), fileRow);
+    }
+    // The symbols are drawn as themselves, not as the box for a missing letter.
+    QVERIFY(drawsEveryCharacter(QStringLiteral("\u2400\u240a\u240d\u241f\u2421\u2424"), file1->font()));
+
+    auto* dir1 = control<DirList>(form, "Dir1");
+    const QModelIndex plain = rowWithBytes(dir1, DirList::PathRole, childPath(m_here, "plain"));
+    QVERIFY(plain.isValid());
+    for (const auto& [folder, shown] : { std::pair { QByteArray("fold\ner"), QStringLiteral("fold\u240aer") },
+             std::pair { QByteArray("cr\rdir"), QStringLiteral("cr\u240ddir") },
+             std::pair { QByteArray("para\xe2\x80\xa9graph"), QStringLiteral("para\u2424graph") } }) {
+        const QModelIndex row = rowWithBytes(dir1, DirList::PathRole, childPath(m_here, folder));
+        QVERIFY(row.isValid());
+        QCOMPARE(row.data().toString(), shown);
+        QCOMPARE(dir1->visualRect(row).height(), dir1->visualRect(plain).height());
+    }
+}
+
+// A file name too long for the list is cut, and shows whole as its tooltip,
+// as a folder's does; a name that fits has none.
+void TestForm1Names::longFileNameShowsWholeAsTooltip()
+{
+    const QByteArray longName = "Super Mario World 2 - Yoshi's Island (complete soundtrack)\r.spc";
+    QVERIFY(writeBytes(childPath(m_here, longName), fileFor(0)));
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* file1 = control<FileList>(form, "file1");
+    const auto tooltipOver = [file1](const QModelIndex& row) {
+        QToolTip::hideText();
+        file1->scrollTo(row);
+        const QPoint at = file1->visualRect(row).center();
+        QHelpEvent help(QEvent::ToolTip, at, file1->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(file1->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tooltipOver(rowWithBytes(file1, FileListModel::NameRole, "song.spc")), QString());
+    QCOMPARE(tooltipOver(rowWithBytes(file1, FileListModel::NameRole, longName)),
+        QStringLiteral("Super Mario World 2 - Yoshi's Island (complete soundtrack)\u240d.spc"));
 }
 
 QTEST_MAIN(TestForm1Names)

@@ -24,6 +24,7 @@ private slots:
 
     void startsNarrowCentredAndCleared();
     void outerSizeAndCentreIncludeTheFrame();
+    void maximisingChangesNothing();
     void controlsStandAtTheirPlaces_data();
     void controlsStandAtTheirPlaces();
     void looksOfTheControls();
@@ -106,6 +107,19 @@ void TestForm1Startup::outerSizeAndCentreIncludeTheFrame()
     const int top = (screen.height() * 15 - form.outerHeight()) / 2;
     QCOMPARE(
         form.frameGeometry().topLeft(), screen.topLeft() + QPoint(qRound(left / 15.0), qRound(top / 15.0)));
+}
+
+// A title bar that has a maximise button although the window asks for none
+// (Qt's own on Wayland): its click leaves the window as it was.
+void TestForm1Startup::maximisingChangesNothing()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize size = form.size();
+    form.setWindowState(form.windowState() | Qt::WindowMaximized);
+    QTRY_VERIFY(!(form.windowState() & Qt::WindowMaximized));
+    QCOMPARE(form.size(), size);
 }
 
 void TestForm1Startup::controlsStandAtTheirPlaces_data()
@@ -214,10 +228,12 @@ void TestForm1Startup::keyboardAndCaptions()
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     // Tab runs from the file list through the panel, skipping the read-only
-    // boxes and, while the side bar is closed, the song list.
+    // boxes and, while the side bar is closed, the song list. The logo, the
+    // way to the About box, lies between the side bar's box and the player
+    // boxes, as it does on the window from top to bottom.
     QStringList order;
     QWidget* w = control<FileList>(form, "file1");
-    for (int i = 0; i < 13; ++i, w = w->nextInFocusChain()) {
+    for (int i = 0; i < 14; ++i, w = w->nextInFocusChain()) {
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&form))
             w = w->nextInFocusChain();
         order << w->objectName();
@@ -226,8 +242,8 @@ void TestForm1Startup::keyboardAndCaptions()
         (QStringList { QStringLiteral("file1"), QStringLiteral("Dir1"), QStringLiteral("Combo1"),
             QStringLiteral("Drive1"), QStringLiteral("Text1"), QStringLiteral("VScroll1"),
             QStringLiteral("VScroll2"), QStringLiteral("Check1"), QStringLiteral("Command3"),
-            QStringLiteral("Check4"), QStringLiteral("Check2"), QStringLiteral("Check3"),
-            QStringLiteral("file1") }));
+            QStringLiteral("Check4"), QStringLiteral("Image1"), QStringLiteral("Check2"),
+            QStringLiteral("Check3"), QStringLiteral("file1") }));
 
     // The arrows answer the arrow keys once focused.
     auto* minutes = control<Spinner>(form, "VScroll1");

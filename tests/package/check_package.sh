@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the .deb from a finished build folder, unpacks it into a scratch
 # root and checks what it installs, its dependencies, its documentation, that
-# lintian finds no error in it, and that the installed program starts and
-# keeps running.
+# lintian finds no error in it, that the installed program carries no
+# library search path, and that it starts and keeps running.
 #   check_package.sh BUILD_DIR
-# Exits 77 (skipped) where lintian is missing and every other check passed.
+# Exits 77 (skipped) where lintian or AppStream's composer is missing and every
+# other check passed.
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -20,7 +21,7 @@ echo "built $(basename "$deb")"
 fail=0
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation2; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation2 fonts-symbola; do
     grep -q "$needed" <<<"$depends" || { echo "FAIL: no dependency on $needed"; fail=1; }
 done
 version=$(dpkg-deb -f "$deb" Version)
@@ -33,6 +34,10 @@ for file in usr/bin/verrowin \
     usr/share/icons/hicolor/16x16/apps/org.verrowin.verrowin.png \
     usr/share/icons/hicolor/32x32/apps/org.verrowin.verrowin.png \
     usr/share/icons/hicolor/48x48/apps/org.verrowin.verrowin.png \
+    usr/share/icons/hicolor/64x64/apps/org.verrowin.verrowin.png \
+    usr/share/icons/hicolor/128x128/apps/org.verrowin.verrowin.png \
+    usr/share/icons/hicolor/256x256/apps/org.verrowin.verrowin.png \
+    usr/share/man/man1/verrowin.1.gz \
     usr/share/doc/verrowin/copyright \
     usr/share/doc/verrowin/changelog.gz; do
     [ -e "$scratch/root/$file" ] || { echo "FAIL: $file is not installed"; fail=1; }
@@ -43,6 +48,11 @@ if readelf -S --wide "$scratch/root/usr/bin/verrowin" | grep -Eq ' \.(symtab|deb
     echo "FAIL: usr/bin/verrowin is not stripped"
     fail=1
 fi
+
+# The installed program needs no search path of its own and looks for no
+# library in the folder it is started in.
+"$(dirname "$0")/check_search_path.sh" --none --start "$scratch/root/usr/bin/verrowin" \
+    "$scratch/root/usr/bin/verrowin" || fail=1
 
 # The changelog's newest entry is this version, and the copyright file says MIT.
 changelog=$scratch/root/usr/share/doc/verrowin/changelog.gz
@@ -65,6 +75,49 @@ if [ "$status" -ne 124 ]; then
     fail=1
 fi
 
+# Each icon is the size its folder names.
+for icon in "$scratch"/root/usr/share/icons/hicolor/*/apps/org.verrowin.verrowin.png; do
+    size=$(basename "$(dirname "$(dirname "$icon")")")
+    file "$icon" | grep -q "PNG image data, ${size%x*} x ${size#*x}," ||
+        { echo "FAIL: the icon in $size is not that size: $(file -b "$icon")"; fail=1; }
+done
+
+# The manual page reads without a warning from man.
+manpage=$scratch/root/usr/share/man/man1/verrowin.1.gz
+if [ -e "$manpage" ]; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manpage" 2>&1 >/dev/null) || {
+        echo "FAIL: man cannot format the manual page"
+        fail=1
+    }
+    [ -z "$warnings" ] || { echo "FAIL: man warns about the manual page:"; echo "$warnings"; fail=1; }
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES; do
+        LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null | grep -q "^$section" ||
+            { echo "FAIL: the manual page has no $section"; fail=1; }
+    done
+fi
+
+# A software centre lists the program: AppStream's composer, run on the
+# installed files as a distribution's catalogue build does, keeps the
+# component and its icon of 64 pixels and more.
+if [ -x /usr/libexec/appstreamcli-compose ]; then
+    if appstreamcli compose --no-color --origin=verrowin --result-root="$scratch/catalogue" \
+        "$scratch/root" >"$scratch/compose.log" 2>&1; then
+        catalogue=$(gzip -dc "$scratch"/catalogue/usr/share/swcatalog/xml/verrowin.xml.gz)
+        grep -q '<id>org.verrowin.verrowin</id>' <<<"$catalogue" ||
+            { echo "FAIL: the software catalogue has no component"; fail=1; }
+        for size in 64 128; do
+            grep -q "<icon type=\"cached\" width=\"$size\" height=\"$size\">" <<<"$catalogue" ||
+                { echo "FAIL: the software catalogue has no ${size}x$size icon"; fail=1; }
+        done
+    else
+        echo "FAIL: appstreamcli compose drops the component:"
+        cat "$scratch/compose.log"
+        fail=1
+    fi
+else
+    compose_missing=1
+fi
+
 # Errors fail, warnings are shown.
 if command -v lintian >/dev/null; then
     lintian "$deb" || { echo "FAIL: lintian reports errors"; fail=1; }
@@ -73,8 +126,8 @@ else
 fi
 
 [ "$fail" -eq 0 ] || exit 1
-if [ -n "${lintian_missing:-}" ]; then
-    echo "SKIP: lintian is not installed (./test.sh installs it); everything else passed"
+if [ -n "${lintian_missing:-}${compose_missing:-}" ]; then
+    echo "SKIP: lintian or AppStream's composer (appstream-compose) is not installed (./test.sh installs them); everything else passed"
     exit 77
 fi
 echo "package ok"

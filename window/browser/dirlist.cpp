@@ -153,6 +153,20 @@ private:
         return level * step;
     }
 };
+
+// What a screen reader tells after a row's name, which the indent shows to
+// the eye: whether the row is a folder on the path to the current one, the
+// current one or one of its subfolders, and its depth, counted from 1 at the
+// root as tree levels are.
+QString rowDescription(int row, int firstSubdirectoryRow, int level)
+{
+    const QString depth = QStringLiteral("level %1").arg(level + 1);
+    if (row >= firstSubdirectoryRow)
+        return QStringLiteral("Subfolder, ") + depth;
+    if (row == firstSubdirectoryRow - 1)
+        return QStringLiteral("Current folder, ") + depth;
+    return QStringLiteral("Folder above, ") + depth;
+}
 } // namespace
 
 // The rows of the directory list: the path from the root down to the current
@@ -188,9 +202,11 @@ public:
         const bool onPath = row < firstNameRow();
         switch (role) {
         case Qt::DisplayRole:
-            return onPath ? displayName(m_parts[row]) : names().text(row - firstNameRow());
+            return onPath ? shownName(m_parts[row]) : names().text(row - firstNameRow());
         case Qt::DecorationRole:
             return onPath ? m_icons.first : m_icons.second;
+        case Qt::AccessibleDescriptionRole:
+            return rowDescription(row, firstNameRow(), onPath ? row : firstNameRow());
         case DirList::PathRole:
             return onPath ? m_ancestors[row] : childPath(m_path, names().nameBytes(row - firstNameRow()));
         case DirList::LevelRole:
@@ -253,8 +269,16 @@ bool DirList::setPath(const QByteArray& path)
     m_lane->wait();
     if (read->isDone() && !read->reading().listed) {
         m_lane->abandon();
-        if (!m_path.isEmpty())
-            m_watch->watch(m_path);
+        if (m_path.isEmpty()) {
+            // No place to stay on (the start folder cannot be listed): the
+            // list still shows the path down to it, so that every folder
+            // above it can be opened.
+            m_reading = read;
+            showDirectory(target, {});
+            emit pathChanged(m_path);
+            return true;
+        }
+        m_watch->watch(m_path);
         return false;
     }
     m_reading = read;
@@ -369,6 +393,7 @@ void DirList::openRow(const QModelIndex& index)
 void DirList::showDirectory(const QByteArray& path, NameList subdirectories)
 {
     m_path = path;
+    setAccessibleDescription(QStringLiteral("Current folder: ") + shownName(path));
     if (!m_model->hasIcons())
         m_model->setIcons(folderIcons(this));
     m_model->setDirectory(path, std::move(subdirectories));

@@ -43,7 +43,8 @@ public:
     // Moves to path. Setting the current path again changes nothing and
     // emits nothing. A directory that cannot be listed (vanished, unreadable,
     // no medium) is refused: the list stays on its last good place and false
-    // is returned.
+    // is returned. The first path is never refused: where it cannot be
+    // listed, the list shows the path down to it without subdirectories.
     // A folder that does not answer in time is moved to and shown as being
     // read; if it then turns out not to be listable, the list goes back.
     bool setPath(const QByteArray& path);

@@ -100,7 +100,6 @@ FolderReading readFolder(
 {
     FolderReading reading;
     reading.directory = directory;
-    reading.hasSubdirectories = subdirectories;
     reading.filePattern = filePattern;
     struct stat st { };
     if (stat(directory.constData(), &st) == 0)

@@ -17,7 +17,9 @@
 // the entry is a symbolic link: a QFileInfo per entry is far too slow for a
 // folder of 100,000 files. Hidden (dot) entries are left out. Names and paths
 // are the file system's bytes; std::nullopt means the directory cannot be
-// listed (vanished, not a directory, unreadable).
+// listed (vanished, not a directory, unreadable). The readings, mayHaveChangedSince
+// and entryKind can wait on a disk without end: the lists make them on
+// their lanes (disk/disklane.h), never on the window's thread.
 
 // One pass over a folder that yields what both lists show: its subfolders
 // (links to folders among them) and its regular files (and links to them)
@@ -25,7 +27,6 @@
 struct FolderReading {
     QByteArray directory;
     bool listed = false; // false: the folder cannot be listed
-    bool hasSubdirectories = false; // whether subdirectories were gathered
     NameList subdirectories; // sorted
     std::optional<QString> filePattern; // the pattern files were gathered for, if they were
     NameList files; // sorted

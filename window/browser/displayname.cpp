@@ -14,6 +14,27 @@ bool isAscii(QByteArrayView bytes)
     }
     return true;
 }
+
+// ASCII without control characters: shown byte for byte.
+bool isPrintableAscii(QByteArrayView bytes)
+{
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) < 0x20 || static_cast<unsigned char>(byte) >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+char16_t visibleForm(char16_t c)
+{
+    if (c < 0x20)
+        return char16_t(0x2400 + c); // the control pictures: U+2400 NUL to U+241F US
+    if (c == 0x7F)
+        return u'\u2421';
+    if (c == 0x2028 || c == 0x2029)
+        return u'\u2424'; // a line break to the text layout
+    return c;
+}
 } // namespace
 
 qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at)
@@ -86,9 +107,23 @@ QString displayName(QByteArrayView name)
     return text;
 }
 
+QString withVisibleControls(QString text)
+{
+    for (QChar& c : text)
+        c = QChar(visibleForm(c.unicode()));
+    return text;
+}
+
+QString shownName(QByteArrayView name)
+{
+    if (isPrintableAscii(name))
+        return QString::fromLatin1(name);
+    return withVisibleControls(displayName(name));
+}
+
 QByteArray sortKey(QByteArrayView name, const QString& displayText)
 {
-    if (isAscii(name))
+    if (isPrintableAscii(name))
         return name.toByteArray().toLower(); // ASCII folds to lower case, and is its own UTF-8
     return displayText.toCaseFolded().toUtf8();
 }

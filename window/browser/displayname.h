@@ -16,11 +16,22 @@
 // form, an encoded surrogate, a code point above U+10FFFF, a cut-off sequence).
 qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at);
 
-// The text shown for a file or directory name.
+// The text of a file or directory name.
 QString displayName(QByteArrayView name);
 
-// The key the lists sort on: the shown text (of name, shown as displayText),
-// case-folded, in UTF-8, so that keys compare as bytes in the order of their
-// code points. Names with equal keys are ordered by their bytes, so that the
-// order is total.
+// text with every control character as a visible symbol, so that no
+// character of a name hides and every row is one line: the C0 controls and
+// DEL as their control pictures (a carriage return reads "␍", U+240D, a
+// newline "␊", U+240A), and the line and paragraph separators as the symbol
+// for newline "␤", U+2424. The C1 controls, which the fonts have no letter
+// for, show as the font's box for a missing letter, as they always did.
+QString withVisibleControls(QString text);
+// What the lists show for a name: its text, with its control characters
+// visible.
+QString shownName(QByteArrayView name);
+
+// The key the lists sort on: the shown text (of name, shown as displayText
+// by shownName), case-folded, in UTF-8, so that keys compare as bytes in the
+// order of their code points. Names with equal keys are ordered by their
+// bytes, so that the order is total.
 QByteArray sortKey(QByteArrayView name, const QString& displayText);

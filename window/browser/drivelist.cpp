@@ -148,16 +148,16 @@ DriveEntries Volumes::read(int milliseconds)
 
     DriveEntries drives;
     for (const Volume& volume : volumes) {
-        const QString shown = displayName(volume.mountPoint);
+        const QString shown = shownName(volume.mountPoint);
         const QString text
-            = volume.label.isEmpty() ? shown : shown + QStringLiteral("  [") + volume.label + u']';
+            = volume.label.isEmpty() ? shown : shown + QStringLiteral("  [") + withVisibleControls(volume.label) + u']';
         drives.entries.append({ text, volume.mountPoint });
         drives.mountPoints.append(volume.mountPoint);
     }
     // The user's own folder, a place to start from as a drive is; a pick of
     // it goes to that folder itself.
     if (!drives.mountPoints.contains(home) && listed(home, nullptr))
-        drives.entries.append({ displayName(home) + QStringLiteral("  (home)"), home });
+        drives.entries.append({ shownName(home) + QStringLiteral("  (home)"), home });
     return drives;
 }
 

@@ -1,5 +1,6 @@
 #include "filelist.h"
 
+#include "cutrowtooltip.h"
 #include "dirscan.h"
 #include "disk/disklane.h"
 #include "filelistmodel.h"
@@ -25,6 +26,7 @@ FileList::FileList(QWidget* parent)
     , m_pattern(QStringLiteral("*"))
 {
     setModel(m_model);
+    setItemDelegate(new CutRowToolTip(this)); // a long name shows whole as its tooltip
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

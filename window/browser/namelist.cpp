@@ -16,10 +16,11 @@ constexpr qsizetype MostBytes = 0xfff00000; // offsets are 32 bits
 // Appended rows sorted on a thread of their own, this many at a time.
 constexpr std::size_t RunRows = 65536;
 
-bool isAscii(QByteArrayView bytes)
+// Printable ASCII shows as itself, and is its own key once folded (sortKey).
+bool isPrintableAscii(QByteArrayView bytes)
 {
     for (const char byte : bytes) {
-        if (static_cast<unsigned char>(byte) >= 0x80)
+        if (static_cast<unsigned char>(byte) < 0x20 || static_cast<unsigned char>(byte) >= 0x7f)
             return false;
     }
     return true;
@@ -92,12 +93,12 @@ template <typename T, typename Before> std::vector<T> mergeRuns(std::vector<std:
 QByteArrayView NameList::name(qsizetype row) const
 {
     const auto [block, at] = locate(row);
-    return QByteArrayView(nameAt(m_blocks[block].rows[at]));
+    return nameOf(m_blocks[block].rows[at]);
 }
 
 QString NameList::text(qsizetype row) const
 {
-    return displayName(name(row));
+    return shownName(name(row));
 }
 
 // A run being sorted reads the list it came from: a list is moved only once
@@ -153,17 +154,20 @@ char* NameList::Pages::take(qsizetype size)
 
 NameList::Row NameList::store(QByteArrayView name)
 {
-    Row row { std::uint32_t(m_names.used()), NoKey, 0 };
+    Row row { 0, NoKey, 0 };
     {
-        char* bytes = m_names.take(name.size() + 1);
+        // Its length, its bytes (a zero byte too, which no file name holds), and a zero byte.
+        const auto length = std::uint16_t(name.size());
+        char* bytes = m_names.take(2 + name.size() + 1);
         row.name = std::uint32_t(m_names.used() - name.size() - 1);
-        std::memcpy(bytes, name.data(), std::size_t(name.size()));
-        bytes[name.size()] = '\0';
+        std::memcpy(bytes, &length, 2);
+        std::memcpy(bytes + 2, name.data(), std::size_t(name.size()));
+        bytes[2 + name.size()] = '\0';
     }
-    bool ascii = true;
+    bool ascii = true; // printable ASCII
     bool capitals = false;
     for (const char c : name) {
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        ascii = ascii && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
         capitals = capitals || (c >= 'A' && c <= 'Z');
     }
     if (ascii && capitals) {
@@ -173,7 +177,7 @@ NameList::Row NameList::store(QByteArrayView name)
             *key++ = char(folded(static_cast<unsigned char>(c)));
         *key = '\0';
     } else if (!ascii) {
-        const QByteArray folded = sortKey(name, displayName(name));
+        const QByteArray folded = sortKey(name, shownName(name));
         char* key = m_keys.take(folded.size() + 1);
         row.key = std::uint32_t(m_keys.used() - folded.size() - 1);
         std::memcpy(key, folded.constData(), std::size_t(folded.size()) + 1);
@@ -209,7 +213,7 @@ bool NameList::rowBefore(const Row& a, const Row& b) const
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix;
     const int byKey = restOfKeys(keyAt(a), keyAt(b), a.prefix);
-    return byKey != 0 ? byKey < 0 : std::strcmp(nameAt(a), nameAt(b)) < 0;
+    return byKey != 0 ? byKey < 0 : nameOf(a).compare(nameOf(b)) < 0;
 }
 
 void NameList::sort()
@@ -258,27 +262,26 @@ std::pair<std::size_t, std::size_t> NameList::locate(qsizetype row) const
     return { block, std::size_t(row - m_blocks[block].start) };
 }
 
-int NameList::compare(const char* name, const char* key, const Row& row) const
+int NameList::compare(QByteArrayView name, const char* key, const Row& row) const
 {
     const std::uint64_t prefix = prefixOf(key);
     if (prefix != row.prefix)
         return prefix < row.prefix ? -1 : 1;
     const int byKey = restOfKeys(key, keyAt(row), prefix);
-    return byKey != 0 ? byKey : std::strcmp(name, nameAt(row));
+    return byKey != 0 ? byKey : name.compare(nameOf(row));
 }
 
 qsizetype NameList::lowerBound(QByteArrayView name) const
 {
-    const QByteArray bytes = name.toByteArray(); // zero-ended
-    const QByteArray key = isAscii(name) ? bytes.toLower() : sortKey(name, displayName(name));
+    const QByteArray key = isPrintableAscii(name) ? name.toByteArray().toLower() : sortKey(name, shownName(name));
     const char* keyBytes = key.constData();
     // The first block whose last row does not sort before name, then the row in it.
     const auto block = std::partition_point(m_blocks.begin(), m_blocks.end(),
-        [&](const Block& b) { return compare(bytes.constData(), keyBytes, b.rows.back()) > 0; });
+        [&](const Block& b) { return compare(name, keyBytes, b.rows.back()) > 0; });
     if (block == m_blocks.end())
         return m_size;
     const auto row = std::partition_point(block->rows.begin(), block->rows.end(),
-        [&](const Row& r) { return compare(bytes.constData(), keyBytes, r) > 0; });
+        [&](const Row& r) { return compare(name, keyBytes, r) > 0; });
     return block->start + (row - block->rows.begin());
 }
 
@@ -319,7 +322,7 @@ void NameList::remove(qsizetype row, qsizetype count)
         std::vector<Row>& rows = m_blocks[block].rows;
         const std::size_t taken = std::min(rows.size() - at, std::size_t(count));
         for (std::size_t i = at; i < at + taken; ++i)
-            m_wasted += qsizetype(std::strlen(nameAt(rows[i])) + 1);
+            m_wasted += nameOf(rows[i]).size() + 3;
         rows.erase(rows.begin() + qsizetype(at), rows.begin() + qsizetype(at + taken));
         if (rows.empty())
             m_blocks.erase(m_blocks.begin() + qsizetype(block));
@@ -351,10 +354,10 @@ void NameList::compactIfWasteful()
     Pages keys;
     for (Block& block : m_blocks) {
         for (Row& row : block.rows) {
-            const char* name = nameAt(row);
-            const qsizetype length = qsizetype(std::strlen(name)) + 1;
-            std::memcpy(names.take(length), name, std::size_t(length));
-            row.name = std::uint32_t(names.used() - length);
+            const char* stored = nameAt(row) - 2; // with its length
+            const qsizetype length = 2 + nameOf(row).size() + 1;
+            std::memcpy(names.take(length), stored, std::size_t(length));
+            row.name = std::uint32_t(names.used() - length + 2);
             if (row.key != NoKey) {
                 const char* key = m_keys.at(row.key);
                 const qsizetype keyLength = qsizetype(std::strlen(key)) + 1;
@@ -371,7 +374,7 @@ void NameList::compactIfWasteful()
 bool NameList::before(QByteArrayView a, QByteArrayView b)
 {
     const auto keyOf = [](QByteArrayView name) {
-        return isAscii(name) ? name.toByteArray().toLower() : sortKey(name, displayName(name));
+        return isPrintableAscii(name) ? name.toByteArray().toLower() : sortKey(name, shownName(name));
     };
     const QByteArray keyA = keyOf(a);
     const QByteArray keyB = keyOf(b);

@@ -5,18 +5,19 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 // The names a list shows, in the lists' order: by the shown text
-// (displayName) case-folded, the bytes breaking ties, so that the order is
+// (shownName) case-folded, the bytes breaking ties, so that the order is
 // total and two names that look alike are still two rows.
 //
 // Kept compactly, for folders of a million names: the bytes of all names in
 // large pages that never move, each name ending in a zero byte; the sort keys
 // (sortKey) in pages of their own, made once, for the names that are not
-// their own key (a name of ASCII letters without capitals is); and for each
+// their own key (a name of printable ASCII without capitals is); and for each
 // row two offsets into them and the key's first eight bytes, which settle
 // most comparisons. While a folder is read, each run of names read is sorted
 // on a thread of its own, so that the sort is mostly done when the reading
@@ -94,11 +95,17 @@ private:
     };
 
     const char* nameAt(const Row& row) const { return m_names.at(row.name); }
+    QByteArrayView nameOf(const Row& row) const
+    {
+        std::uint16_t length = 0;
+        std::memcpy(&length, nameAt(row) - 2, 2);
+        return QByteArrayView(nameAt(row), length);
+    }
     const char* keyAt(const Row& row) const { return row.key == NoKey ? nameAt(row) : m_keys.at(row.key); }
     void joinRuns();
     bool rowBefore(const Row& a, const Row& b) const;
-    // Compares name (zero-ended, with its key) with a row.
-    int compare(const char* name, const char* key, const Row& row) const;
+    // Compares name (with its key, zero-ended) with a row.
+    int compare(QByteArrayView name, const char* key, const Row& row) const;
     Row store(QByteArrayView name);
     std::pair<std::size_t, std::size_t> locate(qsizetype row) const; // block, place in it
     void renumber(std::size_t fromBlock);

@@ -1,5 +1,6 @@
 #include "uniformlistview.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QHoverEvent>
 #include <QPaintEvent>
@@ -169,6 +170,39 @@ void UniformListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
 {
     m_rowSize = QSize();
     QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+// What QListView tells assistive technology, with each row's place among
+// the rows as its number (QListView looks the place up in its layout).
+void UniformListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void UniformListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        if (const QModelIndex added = selected.indexes().value(0); added.isValid()) {
+            QAccessibleEvent event(this, QAccessible::SelectionAdd);
+            event.setChild(added.row());
+            QAccessible::updateAccessibility(&event);
+        }
+        if (const QModelIndex removed = deselected.indexes().value(0); removed.isValid()) {
+            QAccessibleEvent event(this, QAccessible::SelectionRemove);
+            event.setChild(removed.row());
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+#endif
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void UniformListView::reset()

@@ -2,6 +2,7 @@
 
 #include "twips.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,19 @@ constexpr int RepeatIntervalMs = 50;
 
 // One notch of a common mouse wheel, in eighths of a degree.
 constexpr int WheelNotch = 120;
+
+// Tells assistive technologies of a new value, as Qt's own range controls
+// do: a screen reader speaks it on the control that changed, whoever
+// changed it.
+void announceValue(Spinner* spinner)
+{
+#if QT_CONFIG(accessibility)
+    QAccessibleValueChangeEvent event(spinner, spinner->count());
+    QAccessible::updateAccessibility(&event);
+#else
+    Q_UNUSED(spinner);
+#endif
+}
 
 } // namespace
 
@@ -43,6 +57,11 @@ int Spinner::value() const
     return m_value;
 }
 
+int Spinner::count() const
+{
+    return -m_value;
+}
+
 // A maximum below the minimum is taken as the minimum, leaving one value, as
 // QAbstractSlider does. A value that falls outside the new range is moved to
 // its nearer end, and valueChanged is emitted for it.
@@ -54,6 +73,7 @@ void Spinner::setRange(int minimum, int maximum)
     const int clamped = std::clamp(m_value, m_minimum, m_maximum);
     if (clamped != m_value) {
         m_value = clamped;
+        announceValue(this);
         emit valueChanged(m_value);
     }
 }
@@ -65,6 +85,7 @@ bool Spinner::setValue(int value)
     if (value != m_value) {
         m_value = value;
         update();
+        announceValue(this);
         emit valueChanged(m_value);
     }
     return true;

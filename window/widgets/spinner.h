@@ -9,6 +9,11 @@
 // outside the range (the value stays, nothing is emitted) instead of
 // clamping it. valueChanged is emitted whenever the value really changes,
 // by the user or by the program.
+//
+// The value is the negative of the count the arrows stand for (the
+// minutes, the seconds), so that the top arrow raises the count: -60 is 60
+// minutes. Assistive technologies hear the spinner as a spin button whose
+// value is that count, from -maximum() to -minimum() (AccessibleSpinner).
 class Spinner : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +25,8 @@ public:
     int value() const;
     // Returns false (and changes nothing) for a value outside the range.
     bool setValue(int value);
+    // The count shown for the value: -value().
+    int count() const;
 
     QSize sizeHint() const override;
 
