@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t BlockRows = 4096;
 constexpr qsizetype MostBytes = 0xfff00000; // offsets are 32 bits
 // Appended rows sorted on a thread of their own, this many at a time.
-constexpr std::size_t RunRows = 65536;
+constexpr std::size_t RunRows = 16384;
 
 // Printable ASCII shows as itself, and is its own key once folded (sortKey).
 bool isPrintableAscii(QByteArrayView bytes)
@@ -31,23 +31,41 @@ unsigned char folded(unsigned char byte)
     return byte >= 'A' && byte <= 'Z' ? byte | 0x20 : byte;
 }
 
-// The first eight bytes of a zero-ended key as a number that orders as the
-// bytes do: most comparisons in a sort end there, without a look at the key.
-std::uint64_t prefixOf(const char* key)
+// The first sixteen bytes of a zero-ended key as two numbers that order as
+// the bytes do: most comparisons in a sort end there, without a look at the
+// key, also among names that begin alike ("Song 0001", "Song 0002", ...).
+struct KeyPrefix {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    bool operator==(const KeyPrefix&) const = default;
+    bool operator<(const KeyPrefix& other) const
+    {
+        return high != other.high ? high < other.high : low < other.low;
+    }
+    // Whether the key ends within the prefix: keys with equal prefixes are then equal.
+    bool holdsAll() const { return (low & 0xff) == 0; }
+};
+
+KeyPrefix prefixOf(const char* key)
 {
-    std::uint64_t prefix = 0;
+    KeyPrefix prefix;
     int i = 0;
-    for (; i < 8 && key[i] != '\0'; ++i)
-        prefix = (prefix << 8) | static_cast<unsigned char>(key[i]);
-    return prefix << (8 * (8 - i));
+    for (; i < 16 && key[i] != '\0'; ++i) {
+        std::uint64_t& half = i < 8 ? prefix.high : prefix.low;
+        half = (half << 8) | static_cast<unsigned char>(key[i]);
+    }
+    if (i < 8) {
+        prefix.high <<= 8 * (8 - i);
+    } else {
+        prefix.low <<= 8 * (16 - i);
+    }
+    return prefix;
 }
 
-// Two keys whose prefixes are equal: a prefix with a zero byte holds the whole key.
-int restOfKeys(const char* a, const char* b, std::uint64_t prefix)
+// Two keys whose prefixes are equal.
+int restOfKeys(const char* a, const char* b, const KeyPrefix& prefix)
 {
-    if ((prefix & 0xff) == 0)
-        return 0;
-    return std::strcmp(a + 8, b + 8);
+    return prefix.holdsAll() ? 0 : std::strcmp(a + 16, b + 16);
 }
 
 // Merges sorted runs, pairs of them at a time on several threads, until one
@@ -154,7 +172,7 @@ char* NameList::Pages::take(qsizetype size)
 
 NameList::Row NameList::store(QByteArrayView name)
 {
-    Row row { 0, NoKey, 0 };
+    Row row { 0, NoKey, 0, 0 };
     {
         // Its length, its bytes (a zero byte too, which no file name holds), and a zero byte.
         const auto length = std::uint16_t(name.size());
@@ -182,7 +200,9 @@ NameList::Row NameList::store(QByteArrayView name)
         row.key = std::uint32_t(m_keys.used() - folded.size() - 1);
         std::memcpy(key, folded.constData(), std::size_t(folded.size()) + 1);
     }
-    row.prefix = prefixOf(keyAt(row));
+    const KeyPrefix prefix = prefixOf(keyAt(row));
+    row.prefixHigh = prefix.high;
+    row.prefixLow = prefix.low;
     return row;
 }
 
@@ -210,9 +230,11 @@ bool NameList::append(QByteArrayView name)
 
 bool NameList::rowBefore(const Row& a, const Row& b) const
 {
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix;
-    const int byKey = restOfKeys(keyAt(a), keyAt(b), a.prefix);
+    if (a.prefixHigh != b.prefixHigh)
+        return a.prefixHigh < b.prefixHigh;
+    if (a.prefixLow != b.prefixLow)
+        return a.prefixLow < b.prefixLow;
+    const int byKey = restOfKeys(keyAt(a), keyAt(b), KeyPrefix { a.prefixHigh, a.prefixLow });
     return byKey != 0 ? byKey < 0 : nameOf(a).compare(nameOf(b)) < 0;
 }
 
@@ -264,9 +286,10 @@ std::pair<std::size_t, std::size_t> NameList::locate(qsizetype row) const
 
 int NameList::compare(QByteArrayView name, const char* key, const Row& row) const
 {
-    const std::uint64_t prefix = prefixOf(key);
-    if (prefix != row.prefix)
-        return prefix < row.prefix ? -1 : 1;
+    const KeyPrefix prefix = prefixOf(key);
+    const KeyPrefix rowPrefix { row.prefixHigh, row.prefixLow };
+    if (!(prefix == rowPrefix))
+        return prefix < rowPrefix ? -1 : 1;
     const int byKey = restOfKeys(key, keyAt(row), prefix);
     return byKey != 0 ? byKey : name.compare(nameOf(row));
 }

@@ -18,7 +18,7 @@
 // large pages that never move, each name ending in a zero byte; the sort keys
 // (sortKey) in pages of their own, made once, for the names that are not
 // their own key (a name of printable ASCII without capitals is); and for each
-// row two offsets into them and the key's first eight bytes, which settle
+// row two offsets into them and the key's first sixteen bytes, which settle
 // most comparisons. While a folder is read, each run of names read is sorted
 // on a thread of its own, so that the sort is mostly done when the reading
 // ends. A list moves; it is not copied. The
@@ -64,7 +64,8 @@ private:
     struct Row {
         std::uint32_t name;
         std::uint32_t key;
-        std::uint64_t prefix; // the key's first bytes (prefixOf)
+        std::uint64_t prefixHigh; // the key's first sixteen bytes, as numbers (prefixOf)
+        std::uint64_t prefixLow;
     };
     struct Block {
         qsizetype start; // the first row in it
