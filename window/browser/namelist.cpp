@@ -54,11 +54,13 @@ KeyPrefix prefixOf(const char* key)
         std::uint64_t& half = i < 8 ? prefix.high : prefix.low;
         half = (half << 8) | static_cast<unsigned char>(key[i]);
     }
-    if (i < 8) {
+    // Shifted to the left end (a shift by the whole width would be undefined).
+    if (i == 0)
+        prefix.high = 0;
+    else if (i < 8)
         prefix.high <<= 8 * (8 - i);
-    } else {
+    else if (i > 8 && i < 16)
         prefix.low <<= 8 * (16 - i);
-    }
     return prefix;
 }
 
