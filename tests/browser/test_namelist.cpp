@@ -74,6 +74,7 @@ void TestNameList::sortsAsTheListsShowNames_data()
     QTest::addColumn<int>("count");
     QTest::newRow("a few") << 40;
     QTest::newRow("sorted in parts on several threads") << 60000;
+    QTest::newRow("runs merged in pieces") << 150001;
 }
 
 void TestNameList::sortsAsTheListsShowNames()

@@ -4,6 +4,7 @@
 #include "displayname.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -70,35 +71,73 @@ int restOfKeys(const char* a, const char* b, const KeyPrefix& prefix)
     return prefix.holdsAll() ? 0 : std::strcmp(a + 16, b + 16);
 }
 
-// Merges sorted runs, pairs of them at a time on several threads, until one
-// is left. The calling thread merges one pair of each round itself and notes
-// its progress now and then (noteDiskProgress), so that a handler waiting
-// for a reading of a big folder sees it is still going.
-template <typename T, typename Before> std::vector<T> mergeRuns(std::vector<std::vector<T>> runs, Before before)
+// How many of the first k rows of the merge of a and b come from a; rows
+// are all different (the order is total and a list holds a name once).
+template <typename T, typename Before>
+std::size_t takenFromFirst(const std::vector<T>& a, const std::vector<T>& b, std::size_t k, Before before)
 {
-    std::size_t compared = 0;
-    const auto noting = [&](const T& a, const T& b) {
-        if ((++compared & 0xffff) == 0)
-            noteDiskProgress();
-        return before(a, b);
+    std::size_t low = k > b.size() ? k - b.size() : 0;
+    std::size_t high = std::min(k, a.size());
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (before(a[middle - 1], b[k - middle]))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+// Rows of a merge handed to one thread at a time.
+constexpr std::size_t MergePiece = 65536;
+
+// Merges the sorted runs a and b in pieces of pieceRows, on as many threads
+// as the machine runs at once; place(at, rows) gives where the rows from at
+// on go, and is called from several threads for pieces that do not overlap.
+// The calling thread merges pieces too.
+template <typename T, typename Before, typename Place>
+void mergeInPieces(const std::vector<T>& a, const std::vector<T>& b, Before before, std::size_t pieceRows, Place place)
+{
+    const std::size_t total = a.size() + b.size();
+    const std::size_t pieces = (total + pieceRows - 1) / pieceRows;
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t at; (at = next.fetch_add(1) * pieceRows) < total;) {
+            const std::size_t to = std::min(total, at + pieceRows);
+            const std::size_t aFrom = takenFromFirst(a, b, at, before);
+            const std::size_t aTo = takenFromFirst(a, b, to, before);
+            std::merge(a.begin() + qsizetype(aFrom), a.begin() + qsizetype(aTo), b.begin() + qsizetype(at - aFrom),
+                b.begin() + qsizetype(to - aTo), place(at, to - at), before);
+        }
     };
-    if (runs.empty())
-        return {};
-    while (runs.size() > 1) {
+    std::vector<std::thread> workers;
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    for (std::size_t i = 1; i < std::min(pieces, threads); ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+// Merges sorted runs, pairs of them at a time, each pair in pieces on
+// threads of their own, until two or fewer are left. The calling thread
+// notes its progress after each round (noteDiskProgress), so that a
+// handler waiting for a reading of a big folder sees it is still going.
+template <typename T, typename Before>
+std::vector<std::vector<T>> mergeRunsToTwo(std::vector<std::vector<T>> runs, Before before)
+{
+    while (runs.size() > 2) {
         std::vector<std::vector<T>> merged((runs.size() + 1) / 2);
-        const auto merge = [&](std::size_t pair, auto less) {
-            std::vector<T>& first = runs[2 * pair];
-            std::vector<T>& second = runs[2 * pair + 1];
-            std::vector<T> out(first.size() + second.size());
-            std::merge(first.begin(), first.end(), second.begin(), second.end(), out.begin(), less);
-            first = {};
-            second = {};
-            merged[pair] = std::move(out);
-        };
         std::vector<std::thread> workers;
-        for (std::size_t pair = 1; 2 * pair + 1 < runs.size(); ++pair)
-            workers.emplace_back([&, pair] { merge(pair, before); });
-        merge(0, noting);
+        for (std::size_t pair = 0; 2 * pair + 1 < runs.size(); ++pair) {
+            merged[pair].resize(runs[2 * pair].size() + runs[2 * pair + 1].size());
+            workers.emplace_back([&, pair] {
+                mergeInPieces(runs[2 * pair], runs[2 * pair + 1], before, MergePiece,
+                    [&](std::size_t at, std::size_t) { return merged[pair].begin() + qsizetype(at); });
+                runs[2 * pair] = {};
+                runs[2 * pair + 1] = {};
+            });
+        }
         for (std::thread& worker : workers)
             worker.join();
         if (runs.size() % 2 == 1)
@@ -106,7 +145,7 @@ template <typename T, typename Before> std::vector<T> mergeRuns(std::vector<std:
         runs = std::move(merged);
         noteDiskProgress();
     }
-    return std::move(runs.front());
+    return runs;
 }
 } // namespace
 
@@ -268,14 +307,23 @@ void NameList::sort()
         runs.push_back(std::move(run->rows));
     }
     m_runs.clear();
-    const std::vector<Row> rows = mergeRuns(std::move(runs), before);
-    m_size = qsizetype(rows.size());
-    // Blocks filled to three quarters leave room for rows to come.
+    runs = mergeRunsToTwo(std::move(runs), before);
+    if (runs.size() < 2)
+        runs.resize(2);
+    noteDiskProgress();
+    // The last two runs merged straight into the blocks, a block at a time on
+    // several threads. Blocks filled to three quarters leave room for
+    // rows to come.
     constexpr std::size_t Fill = BlockRows * 3 / 4;
-    for (std::size_t at = 0; at < rows.size(); at += Fill) {
-        const std::size_t end = std::min(rows.size(), at + Fill);
-        m_blocks.push_back(Block { qsizetype(at), std::vector<Row>(rows.begin() + at, rows.begin() + end) });
-    }
+    const std::size_t total = runs[0].size() + runs[1].size();
+    m_size = qsizetype(total);
+    m_blocks.resize((total + Fill - 1) / Fill);
+    mergeInPieces(runs[0], runs[1], before, Fill, [&](std::size_t at, std::size_t rows) {
+        Block& block = m_blocks[at / Fill];
+        block.start = qsizetype(at);
+        block.rows.resize(rows);
+        return block.rows.begin();
+    });
 }
 
 std::pair<std::size_t, std::size_t> NameList::locate(qsizetype row) const
