@@ -73,8 +73,8 @@ int restOfKeys(const char* a, const char* b, const KeyPrefix& prefix)
 
 // How many of the first k rows of the merge of a and b come from a; rows
 // are all different (the order is total and a list holds a name once).
-template <typename T, typename Before>
-std::size_t takenFromFirst(const std::vector<T>& a, const std::vector<T>& b, std::size_t k, Before before)
+template <typename Rows, typename Before>
+std::size_t takenFromFirst(const Rows& a, const Rows& b, std::size_t k, Before before)
 {
     std::size_t low = k > b.size() ? k - b.size() : 0;
     std::size_t high = std::min(k, a.size());
@@ -95,8 +95,8 @@ constexpr std::size_t MergePiece = 65536;
 // as the machine runs at once; place(at, rows) gives where the rows from at
 // on go, and is called from several threads for pieces that do not overlap.
 // The calling thread merges pieces too.
-template <typename T, typename Before, typename Place>
-void mergeInPieces(const std::vector<T>& a, const std::vector<T>& b, Before before, std::size_t pieceRows, Place place)
+template <typename Rows, typename Before, typename Place>
+void mergeInPieces(const Rows& a, const Rows& b, Before before, std::size_t pieceRows, Place place)
 {
     const std::size_t total = a.size() + b.size();
     const std::size_t pieces = (total + pieceRows - 1) / pieceRows;
@@ -123,11 +123,11 @@ void mergeInPieces(const std::vector<T>& a, const std::vector<T>& b, Before befo
 // threads of their own, until two or fewer are left. The calling thread
 // notes its progress after each round (noteDiskProgress), so that a
 // handler waiting for a reading of a big folder sees it is still going.
-template <typename T, typename Before>
-std::vector<std::vector<T>> mergeRunsToTwo(std::vector<std::vector<T>> runs, Before before)
+template <typename Rows, typename Before>
+std::vector<Rows> mergeRunsToTwo(std::vector<Rows> runs, Before before)
 {
     while (runs.size() > 2) {
-        std::vector<std::vector<T>> merged((runs.size() + 1) / 2);
+        std::vector<Rows> merged((runs.size() + 1) / 2);
         std::vector<std::thread> workers;
         for (std::size_t pair = 0; 2 * pair + 1 < runs.size(); ++pair) {
             merged[pair].resize(runs[2 * pair].size() + runs[2 * pair + 1].size());
@@ -282,9 +282,9 @@ bool NameList::rowBefore(const Row& a, const Row& b) const
 void NameList::sort()
 {
     const auto before = [this](const Row& a, const Row& b) { return rowBefore(a, b); };
-    std::vector<std::vector<Row>> runs;
+    std::vector<Rows> runs;
     if (!m_blocks.empty()) { // rows already in order
-        std::vector<Row> rows;
+        Rows rows;
         rows.reserve(std::size_t(m_size));
         for (const Block& block : m_blocks)
             rows.insert(rows.end(), block.rows.begin(), block.rows.end());
@@ -375,12 +375,12 @@ void NameList::insert(qsizetype row, QByteArrayView name)
         return;
     }
     auto [block, at] = row == m_size ? std::pair { m_blocks.size() - 1, m_blocks.back().rows.size() } : locate(row);
-    std::vector<Row>& rows = m_blocks[block].rows;
+    Rows& rows = m_blocks[block].rows;
     rows.insert(rows.begin() + qsizetype(at), stored);
     ++m_size;
     if (rows.size() >= BlockRows) {
         // A full block is split in two halves.
-        Block second { 0, std::vector<Row>(rows.begin() + qsizetype(rows.size() / 2), rows.end()) };
+        Block second { 0, Rows(rows.begin() + qsizetype(rows.size() / 2), rows.end()) };
         rows.resize(rows.size() / 2);
         m_blocks.insert(m_blocks.begin() + qsizetype(block) + 1, std::move(second));
     }
@@ -392,7 +392,7 @@ void NameList::remove(qsizetype row, qsizetype count)
     count = std::min(count, m_size - row);
     while (count > 0) {
         const auto [block, at] = locate(row);
-        std::vector<Row>& rows = m_blocks[block].rows;
+        Rows& rows = m_blocks[block].rows;
         const std::size_t taken = std::min(rows.size() - at, std::size_t(count));
         for (std::size_t i = at; i < at + taken; ++i)
             m_wasted += nameOf(rows[i]).size() + 3;

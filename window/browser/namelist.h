@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The names a list shows, in the lists' order: by the shown text
@@ -67,9 +69,25 @@ private:
         std::uint64_t prefixHigh; // the key's first sixteen bytes, as numbers (prefixOf)
         std::uint64_t prefixLow;
     };
+    // Rows made without zeroing them first: the sort's merges write every
+    // row of their results, on several threads, which also take the memory's
+    // first touches.
+    struct DefaultInit : std::allocator<Row> {
+        template <typename U> struct rebind {
+            using other = std::conditional_t<std::is_same_v<U, Row>, DefaultInit, std::allocator<U>>;
+        };
+        template <typename U, typename... Args> void construct(U* at, Args&&... args)
+        {
+            if constexpr (sizeof...(Args) == 0)
+                ::new (static_cast<void*>(at)) U;
+            else
+                ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Rows = std::vector<Row, DefaultInit>;
     struct Block {
         qsizetype start; // the first row in it
-        std::vector<Row> rows;
+        Rows rows;
     };
 
     // Bytes in pages of 1 MiB that never move, once made: a run being
@@ -91,7 +109,7 @@ private:
         qsizetype m_used = 0;
     };
     struct Run {
-        std::vector<Row> rows; // sorted once sorter is done
+        Rows rows; // sorted once sorter is done
         std::thread sorter;
     };
 
@@ -114,7 +132,7 @@ private:
 
     Pages m_names;
     Pages m_keys;
-    std::vector<Row> m_unsorted; // appended rows, until sort()
+    Rows m_unsorted; // appended rows, until sort()
     std::vector<std::unique_ptr<Run>> m_runs; // runs of appended rows, sorted or being sorted
     std::vector<Block> m_blocks;
     qsizetype m_size = 0;
