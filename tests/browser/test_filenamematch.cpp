@@ -11,6 +11,7 @@ private slots:
     void patterns();
     void bytes_data();
     void bytes();
+    void bytesOfAsciiAsTheText();
 };
 
 void TestFileNameMatch::filter_data()
@@ -112,6 +113,31 @@ void TestFileNameMatch::bytes()
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
     QCOMPARE(matchesFilePattern(QByteArrayView(name), pattern), matches);
+}
+
+// ASCII names, each byte a character, match by bytes as their text does: all
+// names of up to five signs of a few against patterns of a star and a tail.
+void TestFileNameMatch::bytesOfAsciiAsTheText()
+{
+    const QByteArray signs = ".aBsPc";
+    const QStringList patterns = { QStringLiteral("*.SP?"), QStringLiteral("*ab"), QStringLiteral("*a?c"),
+        QStringLiteral("*??"), QStringLiteral("*?"), QStringLiteral("*"), QStringLiteral("*.sp??"),
+        QStringLiteral("*?.?"), QStringLiteral("*b*c?"), QStringLiteral("a*?") };
+    QList<QByteArray> names = { QByteArray() };
+    for (qsizetype from = 0; names.size() < 10000;) {
+        const qsizetype to = names.size();
+        for (qsizetype i = from; i < to; ++i) {
+            for (const char sign : signs)
+                names.append(names[i] + sign);
+        }
+        from = to;
+    }
+    for (const QString& pattern : patterns) {
+        for (const QByteArray& name : names) {
+            if (matchesFilePattern(QByteArrayView(name), pattern) != matchesFilePattern(QString::fromLatin1(name), pattern))
+                QFAIL(qPrintable(QStringLiteral("%1 against %2").arg(QString::fromLatin1(name), pattern)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestFileNameMatch)

@@ -89,6 +89,37 @@ bool lastLetterFits(QByteArrayView name, QStringView pattern)
     return false;
 }
 
+// A pattern of a '*' and then a tail without one ("*.SP?") against a name of
+// ASCII bytes, where each character is a byte: the name must end in the
+// tail, less any of the '?' at its end (at the end of the name they take
+// nothing), as the walk finds it.
+bool matchesStarAndTail(QByteArrayView name, QStringView tail)
+{
+    qsizetype core = tail.size();
+    while (core > 0 && tail[core - 1] == u'?')
+        --core;
+    for (qsizetype optional = 0; optional <= tail.size() - core; ++optional) {
+        const qsizetype from = name.size() - optional - core;
+        if (from < 0)
+            break;
+        qsizetype i = 0;
+        while (i < core && (tail[i] == u'?' || sameAsciiLetter(tail[i].unicode(), name[from + i])))
+            ++i;
+        if (i == core)
+            return true;
+    }
+    return false;
+}
+
+bool isAsciiBytes(QByteArrayView name)
+{
+    for (const char byte : name) {
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // The same walk over bytes; '?' and a '*' that takes one more step a whole
 // character, so that a run never starts inside a character.
 bool matchesFilePattern(QByteArrayView name, QStringView pattern)
@@ -97,6 +128,8 @@ bool matchesFilePattern(QByteArrayView name, QStringView pattern)
         return matchesFilePattern(QStringView(displayName(name)), pattern);
     if (!lastLetterFits(name, pattern))
         return false;
+    if (pattern.size() > 1 && pattern[0] == u'*' && !pattern.sliced(1).contains(u'*') && isAsciiBytes(name))
+        return matchesStarAndTail(name, pattern.sliced(1));
     qsizetype n = 0;
     qsizetype p = 0;
     qsizetype star = -1;
