@@ -61,9 +61,11 @@ constexpr int SlideStep = 20;
 // Milliseconds after the first paint before the first slide is prepared.
 constexpr int SlidePreparationDelay = 50;
 
-// How often, and how many times, the window looks for a window manager's frame after it shows.
+// How often, and how many times, the window looks for a window manager's
+// frame after it shows: for ten seconds, since a manager on a loaded machine
+// may announce its frame seconds late. A look is one property read.
 constexpr int FrameLookInterval = 50; // milliseconds
-constexpr int FrameLooks = 40;
+constexpr int FrameLooks = 200;
 
 const QString FilterEntry = QStringLiteral("*.SP? - SPC FILES");
 const QString SongListFile = QStringLiteral("songs.txt");

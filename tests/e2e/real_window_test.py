@@ -148,6 +148,45 @@ def find_client(x, X):
     return None
 
 
+# How long the program looks for a window manager's frame after its window shows.
+FRAME_LOOK_SECONDS = 10
+
+
+def settle(outer, window, not_before, deadline):
+    """Waits until the window's place and size hold still for half a second, and until not_before."""
+    last, steady = None, 0
+    while (steady < 5 or time.monotonic() < not_before) and time.monotonic() < deadline:
+        geometry = outer.get_geometry()
+        inner = window.get_geometry()
+        now = (geometry.x, geometry.y, geometry.width, geometry.height, inner.width, inner.height)
+        steady = steady + 1 if now == last else 0
+        last = now
+        time.sleep(0.1)
+
+
+def placement_failures(x, outer, window, window_manager):
+    """What is wrong with the window's size and place now."""
+    geometry = outer.get_geometry()
+    left, top = geometry.x, geometry.y
+    client = window.get_geometry()
+    extents = frame_extents(x, window)
+    failures = []
+    # The client area is the artwork's height, and only an announced
+    # frame takes from its width.
+    frame_width = extents[0] + extents[1] if extents else 0
+    if client.height != 273 or client.width + frame_width != 372:
+        failures.append(f"client {client.width}x{client.height} in a frame of {extents}, "
+                        "not 273 high and 372 wide with the frame")
+    if window_manager not in ("weston", "shadowed frame"):
+        if geometry.width != 372:
+            failures.append(f"outer width {geometry.width}, not 372")
+        want_left = round(((SCREEN_W * 15 - 5580) // 2) / 15)
+        want_top = round(((SCREEN_H * 15 - geometry.height * 15) // 2) / 15)
+        if (left, top) != (want_left, want_top):
+            failures.append(f"placed at {left},{top}, not centred at {want_left},{want_top}")
+    return failures
+
+
 def run(program, window_manager) -> int:
     from Xlib import X, display, ext, protocol
 
@@ -235,39 +274,21 @@ def run(program, window_manager) -> int:
                 return 1
 
             # The place settles once the frame is known: wait until it holds
-            # still, and until the program has stopped looking for a frame
-            # (two seconds after it shows).
+            # still, and at least two and a half seconds. A window manager
+            # that is slow to announce its frame (a loaded machine) is waited
+            # for as long as the program looks for the frame.
             outer = outer_window(x, window)
-            last, steady = None, 0
             shown = time.monotonic()
-            deadline = shown + 8
-            while (steady < 5 or time.monotonic() < shown + 2.5) and time.monotonic() < deadline:
-                geometry = outer.get_geometry()
-                inner = window.get_geometry()
-                now = (geometry.x, geometry.y, geometry.width, geometry.height, inner.width, inner.height)
-                steady = steady + 1 if now == last else 0
-                last = now
-                time.sleep(0.1)
+            settle(outer, window, shown + 2.5, shown + 8)
+            failures = placement_failures(x, outer, window, window_manager)
+            while failures and time.monotonic() < shown + FRAME_LOOK_SECONDS + 1:
+                time.sleep(0.2)
+                settle(outer, window, time.monotonic(), shown + FRAME_LOOK_SECONDS + 2)
+                failures = placement_failures(x, outer, window, window_manager)
             geometry = outer.get_geometry()
-            left, top = geometry.x, geometry.y
             client = window.get_geometry()
-            extents = frame_extents(x, window)
-            print(f"window {geometry.width}x{geometry.height} at {left},{top}, "
-                  f"client {client.width}x{client.height}, frame extents {extents or 'not announced'}")
-            failures = []
-            # The client area is the artwork's height, and only an announced
-            # frame takes from its width.
-            frame_width = extents[0] + extents[1] if extents else 0
-            if client.height != 273 or client.width + frame_width != 372:
-                failures.append(f"client {client.width}x{client.height} in a frame of {extents}, "
-                                "not 273 high and 372 wide with the frame")
-            if window_manager not in ("weston", "shadowed frame"):
-                if geometry.width != 372:
-                    failures.append(f"outer width {geometry.width}, not 372")
-                want_left = round(((SCREEN_W * 15 - 5580) // 2) / 15)
-                want_top = round(((SCREEN_H * 15 - geometry.height * 15) // 2) / 15)
-                if (left, top) != (want_left, want_top):
-                    failures.append(f"placed at {left},{top}, not centred at {want_left},{want_top}")
+            print(f"window {geometry.width}x{geometry.height} at {geometry.x},{geometry.y}, "
+                  f"client {client.width}x{client.height}, frame extents {frame_extents(x, window) or 'not announced'}")
 
             protocols = x.intern_atom("WM_PROTOCOLS")
             delete = x.intern_atom("WM_DELETE_WINDOW")
