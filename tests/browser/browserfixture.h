@@ -2,15 +2,21 @@
 
 // Small helpers for the browser tests: entries in a temporary tree.
 
+#include "browser/dirlist.h"
+
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QModelIndex>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include "../support/doubleclick.h"
 #include "../support/unprivileged.h"
 
 #include <cstdio>
+#include <optional>
 
 #include <ftw.h>
 #include <unistd.h>
@@ -45,4 +51,35 @@ inline bool makeDir(const QString& path)
 inline bool makeLink(const QString& target, const QString& link)
 {
     return symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+// The text of every row of a list, in order.
+inline QStringList rows(const QAbstractItemView& list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        texts.append(list.model()->index(row, 0).data().toString());
+    return texts;
+}
+
+// The text of the directory list's subdirectory rows, in order.
+inline QStringList subdirectoryRows(const DirList& list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.count(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        if (index.data(DirList::PathRole).toByteArray().startsWith(list.Path() + '/'))
+            texts.append(index.data().toString());
+    }
+    return texts;
+}
+
+// The last row that shows text, if there is one.
+inline std::optional<QModelIndex> rowNamed(const QAbstractItemView& list, const QString& text)
+{
+    const QModelIndexList found
+        = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.last();
 }

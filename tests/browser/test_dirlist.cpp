@@ -11,24 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-QStringList rowTexts(const DirList& list)
-{
-    QStringList texts;
-    for (int row = 0; row < list.count(); ++row)
-        texts.append(list.model()->index(row, 0).data().toString());
-    return texts;
-}
-
-// The last row that shows text, if there is one.
-std::optional<QModelIndex> rowNamed(const DirList& list, const QString& text)
-{
-    const QModelIndexList found
-        = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchExactly);
-    if (found.isEmpty())
-        return std::nullopt;
-    return found.last();
-}
-
 bool canOpenDirectory(const QString& path)
 {
     DIR* dir = opendir(QFile::encodeName(path).constData());
@@ -103,7 +85,7 @@ void TestDirList::listsAncestorsThenSubdirectories()
     // Case-insensitive order; the link to a directory is one; hidden, files and dangling links are not.
     expected += { QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("gamma"),
         QStringLiteral("link") };
-    QCOMPARE(rowTexts(list), expected);
+    QCOMPARE(rows(list), expected);
     QCOMPARE(list.currentRow(), current);
     QVERIFY(list.selectionModel()->isSelected(list.model()->index(current, 0)));
     QCOMPARE(list.selectionModel()->selectedIndexes().size(), 1);
@@ -150,7 +132,7 @@ void TestDirList::opensAnAncestor()
 
     QCOMPARE(list.Path(), bytes(m_root + QStringLiteral("/alpha")));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(rowTexts(list).last(), QStringLiteral("inner"));
+    QCOMPARE(rows(list).last(), QStringLiteral("inner"));
 }
 
 void TestDirList::samePathChangesNothing_data()
@@ -194,13 +176,13 @@ void TestDirList::refusesWhatCannotBeListed()
 
     DirList list;
     QVERIFY(list.setPath(bytes(m_root + QStringLiteral("/alpha"))));
-    const QStringList rows = rowTexts(list);
+    const QStringList before = rows(list);
     QVERIFY(QDir(m_root + QStringLiteral("/gamma")).removeRecursively());
     QSignalSpy changed(&list, &DirList::pathChanged);
 
     QVERIFY(!list.setPath(bytes(target.isEmpty() ? target : m_root + u'/' + target)));
     QCOMPARE(list.Path(), bytes(m_root + QStringLiteral("/alpha")));
-    QCOMPARE(rowTexts(list), rows);
+    QCOMPARE(rows(list), before);
     QCOMPARE(changed.size(), 0);
     // Still usable.
     QVERIFY(list.setPath(bytes(m_root)));

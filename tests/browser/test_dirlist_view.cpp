@@ -19,17 +19,6 @@ QImage iconOf(const QModelIndex& row)
     return qvariant_cast<QIcon>(row.data(Qt::DecorationRole)).pixmap(16).toImage();
 }
 
-
-// The last row that shows text, if there is one.
-std::optional<QModelIndex> rowNamed(const DirList& list, const QString& text)
-{
-    const QModelIndexList found
-        = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchExactly);
-    if (found.isEmpty())
-        return std::nullopt;
-    return found.last();
-}
-
 // Sends the tooltip request the mouse would send over a row.
 QString tooltipOver(DirList& list, const std::optional<QModelIndex>& item)
 {

@@ -6,14 +6,6 @@
 #include <QTest>
 
 namespace {
-QStringList rows(const FileList& list)
-{
-    QStringList rows;
-    for (int row = 0; row < list.model()->rowCount(); ++row)
-        rows.append(list.model()->index(row, 0).data().toString());
-    return rows;
-}
-
 QPoint centreOfRow(const FileList& list, int row)
 {
     return list.visualRect(list.model()->index(row, 0)).center();

@@ -16,25 +16,6 @@
 #include <unistd.h>
 
 namespace {
-QStringList rows(const QAbstractItemView& list)
-{
-    QStringList rows;
-    for (int row = 0; row < list.model()->rowCount(); ++row)
-        rows.append(list.model()->index(row, 0).data().toString());
-    return rows;
-}
-
-QStringList subdirectoryRows(const DirList& list)
-{
-    QStringList texts;
-    for (int row = 0; row < list.count(); ++row) {
-        const QModelIndex index = list.model()->index(row, 0);
-        if (index.data(DirList::PathRole).toByteArray().startsWith(list.Path() + '/'))
-            texts.append(index.data().toString());
-    }
-    return texts;
-}
-
 QStringList texts(std::initializer_list<const char*> utf8)
 {
     QStringList list;
