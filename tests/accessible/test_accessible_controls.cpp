@@ -7,6 +7,8 @@
 #include "widgets/clickarea.h"
 #include "widgets/spinner.h"
 
+#include "../support/accessibleof.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,18 +18,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-QAccessibleInterface* accessibleOf(QObject* object)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-    if (!iface)
-        qFatal("no accessible interface");
-    return iface;
-}
-
-} // namespace
 
 class TestAccessibleControls : public QObject {
     Q_OBJECT

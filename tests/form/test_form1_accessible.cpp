@@ -11,6 +11,8 @@
 #include "widgets/focusframe.h"
 #include "widgets/spinner.h"
 
+#include "../support/accessibleof.h"
+
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,14 +29,6 @@
 #include <functional>
 
 namespace {
-
-QAccessibleInterface* accessibleOf(QObject* object)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-    if (!iface)
-        qFatal("no accessible interface");
-    return iface;
-}
 
 // Every accessible object below iface, not looking into item views (their
 // rows are checked on their own).
