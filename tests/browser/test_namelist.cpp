@@ -57,6 +57,26 @@ NameList listOf(const QList<QByteArray>& names)
     list.sort();
     return list;
 }
+
+// A name list model with no text of its own, whose names start rowsAbove rows down.
+class TestModel : public NameListModel {
+public:
+    explicit TestModel(int rowsAbove = 0)
+        : m_rowsAbove(rowsAbove)
+    {
+    }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    void set(NameList names)
+    {
+        beginResetModel();
+        setNamesUnder(m_rowsAbove, std::move(names));
+        endResetModel();
+    }
+
+private:
+    int m_rowsAbove;
+};
+
 } // namespace
 
 class TestNameList : public QObject {
@@ -134,17 +154,7 @@ void TestNameList::findsAndMendsRowsAcrossBlocks()
 
 void TestNameList::modelMendsRunsOfNeighboursAtOnce()
 {
-    class Model : public NameListModel {
-    public:
-        using NameListModel::NameListModel;
-        QVariant data(const QModelIndex&, int) const override { return {}; }
-        void set(NameList names)
-        {
-            beginResetModel();
-            setNamesUnder(0, std::move(names));
-            endResetModel();
-        }
-    } model;
+    TestModel model;
     model.set(listOf({ "b", "d", "f", "h" }));
     const QPersistentModelIndex f = model.index(2, 0);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -169,17 +179,7 @@ void TestNameList::modelMendsRunsOfNeighboursAtOnce()
 
 void TestNameList::modelKeepsRowsAboveTheNames()
 {
-    class Model : public NameListModel {
-    public:
-        using NameListModel::NameListModel;
-        QVariant data(const QModelIndex&, int) const override { return {}; }
-        void set(NameList names)
-        {
-            beginResetModel();
-            setNamesUnder(2, std::move(names));
-            endResetModel();
-        }
-    } model;
+    TestModel model(2);
     model.set(listOf({ "b", "d" }));
     QCOMPARE(model.rowCount(), 4);
     QCOMPARE(model.rowOf("d"), 3);
