@@ -19,6 +19,7 @@
 #include "widgets/clickarea.h"
 #include "widgets/focusframe.h"
 #include "widgets/latin1validator.h"
+#include "widgets/lateresizes.h"
 #include "widgets/panelpicture.h"
 #include "widgets/returnpress.h"
 #include "widgets/spinner.h"
@@ -682,12 +683,18 @@ void Form1::Check4_Click()
     m_panelPicture = new PanelPicture(m_client, m_artwork);
     m_client->setGraphicsEffect(m_panelPicture);
     m_panelPicture->endStep(); // the first picture
+    const QMargins frame = windowFrame(this); // read once: the slide changes no frame
+    LateResizes lateResizes(this);
     for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth; w += step) {
-        if (opening ? w + step >= OpenWidth : w + step <= ClosedWidth) // the last step: the controls paint
+        const bool last = opening ? w + step >= OpenWidth : w + step <= ClosedWidth;
+        if (last) // the controls paint
             dropPanelPicture();
         else
             m_panelPicture->beginStep();
-        setOuterWidth(w);
+        setFixedSize(twips::toPixels(w) - frame.left() - frame.right(), height()); // as setOuterWidth(w)
+        lateResizes.asked(width());
+        if (last)
+            lateResizes.stop();
         QCoreApplication::processEvents();
         if (!alive)
             return;
