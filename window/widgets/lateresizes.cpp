@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSize>
 #include <QWidget>
 #include <QtMath>
 
@@ -9,12 +10,23 @@
 
 LateResizes::LateResizes(QWidget* window)
 {
-    if (QGuiApplication::platformName() != u"xcb" || !window->internalWinId())
-        return;
-    m_window = quint32(window->internalWinId());
-    m_ratio = window->devicePixelRatioF();
-    m_height = qRound(window->height() * m_ratio);
-    m_first = m_last = qRound(window->width() * m_ratio);
+    if (QGuiApplication::platformName() == u"xcb" && window->internalWinId()) {
+        const qreal ratio = window->devicePixelRatioF();
+        start(quint32(window->internalWinId()), window->size() * ratio, ratio);
+    }
+}
+
+LateResizes::LateResizes(quint32 xWindow, QSize size, qreal ratio)
+{
+    start(xWindow, size, ratio);
+}
+
+void LateResizes::start(quint32 xWindow, QSize size, qreal ratio)
+{
+    m_window = xWindow;
+    m_ratio = ratio;
+    m_height = size.height();
+    m_first = m_last = size.width();
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -34,7 +46,7 @@ bool LateResizes::nativeEventFilter(const QByteArray& eventType, void* message, 
     if (!m_window || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY) // also the manager's own (sent) answers
+    if ((event->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY) // the manager's own answers are sent events
         return false;
     const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
     if (configure->window != m_window || configure->height != m_height)

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 
+class QSize;
 class QWidget;
 
 // While the side bar slides, the window asks the X server for a new width on
@@ -17,6 +18,9 @@ class QWidget;
 class LateResizes : public QAbstractNativeEventFilter {
 public:
     explicit LateResizes(QWidget* window);
+    // For the X window xWindow, now of size (in the X server's pixels), whose
+    // logical pixels are ratio of the server's.
+    LateResizes(quint32 xWindow, QSize size, qreal ratio);
     ~LateResizes() override;
     LateResizes(const LateResizes&) = delete;
     LateResizes& operator=(const LateResizes&) = delete;
@@ -30,9 +34,11 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void start(quint32 xWindow, QSize size, qreal ratio);
+
     quint32 m_window = 0; // the X window; 0 once stopped or not on X11
     qreal m_ratio = 1;
-    int m_height = 0; // in the X server's pixels, as the rest
+    int m_height = 0; // in the X server's pixels, as the widths
     int m_first = 0;
     int m_last = 0;
 };
