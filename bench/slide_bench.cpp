@@ -116,7 +116,9 @@ double median(std::vector<double> values)
 } // namespace
 
 // In a fresh process: the plain loop's time (a later round) and the first
-// opening of the window's side bar, on one line.
+// opening of the window's side bar, on one line. The plain loop is timed
+// before the opening and again after it, where it runs quicker (as in the
+// alternating rounds), and the quicker of the two is its time.
 int firstOpening()
 {
     Form1 form;
@@ -126,8 +128,10 @@ int firstOpening()
     plain.show();
     settle({ &form, &plain });
     timePlainLoop(plain);
-    const double plainMs = timePlainLoop(plain);
-    std::printf("%.3f %.3f\n", plainMs, timeOpening(form));
+    const double plainBefore = timePlainLoop(plain);
+    const double firstMs = timeOpening(form);
+    const double plainAfter = timePlainLoop(plain);
+    std::printf("%.3f %.3f\n", std::min(plainBefore, plainAfter), firstMs);
     return 0;
 }
 
