@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,7 +153,12 @@ template <typename Take> bool readEntries(const QByteArray& directory, Take take
             continue;
         }
         if (!taker.joinable()) {
-            taker = std::thread([&] {
+            // With the reading thread's file-system identity, for the stat of links.
+            const auto user = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
+            const auto group = static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1)));
+            taker = std::thread([&, user, group] {
+                setfsgid(group);
+                setfsuid(user);
                 while (std::unique_ptr<EntryBlock> full = queue.next()) {
                     takeBlock(*full);
                     queue.giveBack(std::move(full));
