@@ -6,10 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,59 +33,9 @@ EntryKind kindOfStat(int directoryFd, const char* name)
     return EntryKind::Other;
 }
 
-// Calls take(entry) for every entry that is not hidden; false when the
-// directory cannot be opened or reading it fails part way.
-template <typename Take> bool readEntries(const QByteArray& directory, Take take)
-{
-    if (directory.isEmpty())
-        return false;
-    DIR* dir = opendir(directory.constData());
-    if (!dir)
-        return false;
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (!entry) {
-            ok = errno == 0;
-            break;
-        }
-        if (entry->d_name[0] != '.')
-            take(entry);
-    }
-    closedir(dir);
-    return ok;
-}
-
-// A descriptor of a directory opened only when the first entry needs stat.
-class LazyDirectory {
-public:
-    explicit LazyDirectory(const QByteArray& path)
-        : m_path(path)
-    {
-    }
-    ~LazyDirectory()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    LazyDirectory(const LazyDirectory&) = delete;
-    LazyDirectory& operator=(const LazyDirectory&) = delete;
-    int fd()
-    {
-        if (m_fd == -1)
-            m_fd = open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        return m_fd;
-    }
-
-private:
-    const QByteArray& m_path;
-    int m_fd = -1;
-};
-
-// The kind by the entry's type where readdir knows it; links and unknown
-// types are asked of stat through the directory's descriptor.
-EntryKind kindOf(LazyDirectory& directory, const char* name, unsigned char type)
+// The kind by the entry's type where the directory knows it; links and
+// unknown types are asked of stat through the directory's descriptor.
+EntryKind kindOf(int directoryFd, const char* name, unsigned char type)
 {
     switch (type) {
     case DT_DIR:
@@ -87,10 +44,135 @@ EntryKind kindOf(LazyDirectory& directory, const char* name, unsigned char type)
         return EntryKind::RegularFile;
     case DT_LNK:
     case DT_UNKNOWN:
-        return kindOfStat(directory.fd(), name);
+        return kindOfStat(directoryFd, name);
     default:
         return EntryKind::Other;
     }
+}
+
+// A directory's entries as the system hands them out, a block at a time.
+struct EntryBlock {
+    static constexpr std::size_t Bytes = 64 * 1024;
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(Bytes);
+    std::size_t used = 0;
+
+    // Calls take(entry) for each entry in the block.
+    template <typename Take> void forEach(Take take) const
+    {
+        for (std::size_t at = 0; at < used;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(bytes.get() + at);
+            take(entry);
+            at += entry->d_reclen;
+        }
+    }
+};
+
+// Blocks read on one thread and taken on another, in order: on a big folder
+// the names are sorted into the lists while the system reads the next
+// block, so that the pass takes about as long as the system's reading alone.
+// A few blocks are in flight at most; their memory is used again.
+class EntryBlockQueue {
+public:
+    // A block to read into: a used one, or a new one while few are in flight.
+    std::unique_ptr<EntryBlock> emptyBlock()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_empty.empty() || m_blocks < MostBlocks; });
+        if (m_empty.empty()) {
+            ++m_blocks;
+            return std::make_unique<EntryBlock>();
+        }
+        std::unique_ptr<EntryBlock> block = std::move(m_empty.back());
+        m_empty.pop_back();
+        return block;
+    }
+    void giveBack(std::unique_ptr<EntryBlock> block)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_empty.push_back(std::move(block));
+        m_changed.notify_all();
+    }
+    // Hands a read block on; nullptr ends the reading.
+    void hand(std::unique_ptr<EntryBlock> block)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_full.push_back(std::move(block));
+        m_changed.notify_all();
+    }
+    // The next read block, or nullptr at the end.
+    std::unique_ptr<EntryBlock> next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_full.empty(); });
+        std::unique_ptr<EntryBlock> block = std::move(m_full.front());
+        m_full.pop_front();
+        return block;
+    }
+
+private:
+    static constexpr int MostBlocks = 16;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<EntryBlock>> m_full;
+    std::vector<std::unique_ptr<EntryBlock>> m_empty;
+    int m_blocks = 0;
+};
+
+// Calls take(directoryFd, entry) for every entry that is not hidden, in the
+// order the system gives them, all on one thread: the calling one for a
+// small folder, a thread of its own beside the reading for a big one. False
+// when the directory cannot be opened or reading it fails part way.
+template <typename Take> bool readEntries(const QByteArray& directory, Take take)
+{
+    if (directory.isEmpty())
+        return false;
+    const int fd = open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto takeBlock = [&](const EntryBlock& block) {
+        block.forEach([&](const dirent64* entry) {
+            if (entry->d_name[0] != '.')
+                take(fd, entry);
+        });
+    };
+    EntryBlockQueue queue;
+    std::thread taker;
+    bool ok = true;
+    for (bool first = true;; first = false) {
+        std::unique_ptr<EntryBlock> block = queue.emptyBlock();
+        const ssize_t got = getdents64(fd, block->bytes.get(), EntryBlock::Bytes);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        block->used = std::size_t(got);
+        noteDiskProgress();
+        if (first) { // most folders fit in one block
+            takeBlock(*block);
+            queue.giveBack(std::move(block));
+            continue;
+        }
+        if (!taker.joinable()) {
+            // With the reading thread's file-system identity, for the stat of links.
+            const auto user = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
+            const auto group = static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1)));
+            taker = std::thread([&, user, group] {
+                setfsgid(group);
+                setfsuid(user);
+                while (std::unique_ptr<EntryBlock> full = queue.next()) {
+                    takeBlock(*full);
+                    queue.giveBack(std::move(full));
+                }
+            });
+        }
+        queue.hand(std::move(block));
+    }
+    if (taker.joinable()) {
+        queue.hand(nullptr);
+        taker.join();
+    }
+    close(fd);
+    return ok;
 }
 
 } // namespace
@@ -105,16 +187,12 @@ FolderReading readFolder(
     if (stat(directory.constData(), &st) == 0)
         reading.modified = st.st_mtim;
     clock_gettime(CLOCK_REALTIME, &reading.readAt);
-    LazyDirectory lazy(directory);
-    std::size_t seen = 0;
-    reading.listed = readEntries(directory, [&](const dirent* entry) {
-        if (++seen % 1024 == 0)
-            noteDiskProgress();
+    reading.listed = readEntries(directory, [&](int directoryFd, const dirent64* entry) {
         const QByteArrayView name(entry->d_name);
         const bool fileWanted = filePattern && matchesFilePattern(name, *filePattern);
         if (!subdirectories && !fileWanted)
             return;
-        const EntryKind kind = kindOf(lazy, entry->d_name, entry->d_type);
+        const EntryKind kind = kindOf(directoryFd, entry->d_name, entry->d_type);
         if (kind == EntryKind::Directory && subdirectories)
             reading.subdirectories.append(name);
         else if (kind == EntryKind::RegularFile && fileWanted)

@@ -119,30 +119,24 @@ void mergeInPieces(const Rows& a, const Rows& b, Before before, std::size_t piec
         worker.join();
 }
 
-// Merges sorted runs, pairs of them at a time, each pair in pieces on
-// threads of their own, until two or fewer are left. The calling thread
-// notes its progress after each round (noteDiskProgress), so that a
-// handler waiting for a reading of a big folder sees it is still going.
+// Merges sorted runs until two or fewer are left, the two shortest first,
+// so that a row is moved as few times as it can be; each merge in pieces on
+// threads of their own. The calling thread notes its progress after each
+// merge (noteDiskProgress), so that a handler waiting for a reading of a
+// big folder sees it is still going.
 template <typename Rows, typename Before>
 std::vector<Rows> mergeRunsToTwo(std::vector<Rows> runs, Before before)
 {
     while (runs.size() > 2) {
-        std::vector<Rows> merged((runs.size() + 1) / 2);
-        std::vector<std::thread> workers;
-        for (std::size_t pair = 0; 2 * pair + 1 < runs.size(); ++pair) {
-            merged[pair].resize(runs[2 * pair].size() + runs[2 * pair + 1].size());
-            workers.emplace_back([&, pair] {
-                mergeInPieces(runs[2 * pair], runs[2 * pair + 1], before, MergePiece,
-                    [&](std::size_t at, std::size_t) { return merged[pair].begin() + qsizetype(at); });
-                runs[2 * pair] = {};
-                runs[2 * pair + 1] = {};
-            });
-        }
-        for (std::thread& worker : workers)
-            worker.join();
-        if (runs.size() % 2 == 1)
-            merged.back() = std::move(runs.back());
-        runs = std::move(merged);
+        std::sort(runs.begin(), runs.end(), [](const Rows& a, const Rows& b) { return a.size() > b.size(); });
+        const Rows a = std::move(runs.back());
+        runs.pop_back();
+        const Rows b = std::move(runs.back());
+        runs.pop_back();
+        Rows merged(a.size() + b.size());
+        mergeInPieces(a, b, before, MergePiece,
+            [&](std::size_t at, std::size_t) { return merged.begin() + qsizetype(at); });
+        runs.push_back(std::move(merged));
         noteDiskProgress();
     }
     return runs;
@@ -191,8 +185,8 @@ NameList::~NameList()
 void NameList::joinRuns()
 {
     for (const std::unique_ptr<Run>& run : m_runs) {
-        if (run->sorter.joinable())
-            run->sorter.join();
+        if (run->worker.joinable())
+            run->worker.join();
     }
 }
 
@@ -261,12 +255,38 @@ bool NameList::append(QByteArrayView name)
         run->rows = std::move(m_unsorted);
         m_unsorted = {};
         m_unsorted.reserve(RunRows);
-        run->sorter = std::thread([this, rows = &run->rows] {
+        run->worker = std::thread([this, rows = &run->rows] {
             std::sort(rows->begin(), rows->end(), [this](const Row& a, const Row& b) { return rowBefore(a, b); });
         });
         m_runs.push_back(std::move(run));
+        mergeLastRuns();
     }
     return true;
+}
+
+// The last two runs, while they are of a size, merged on a thread of their
+// own once both are sorted: the runs left when the reading ends are few,
+// each half the size of the one before.
+void NameList::mergeLastRuns()
+{
+    while (m_runs.size() >= 2 && m_runs.end()[-1]->level == m_runs.end()[-2]->level) {
+        std::unique_ptr<Run> second = std::move(m_runs.back());
+        m_runs.pop_back();
+        std::unique_ptr<Run> first = std::move(m_runs.back());
+        m_runs.pop_back();
+        auto merged = std::make_unique<Run>();
+        merged->level = first->level + 1;
+        // One thread each, beside the reading; the merges at the end use them all.
+        merged->worker = std::thread(
+            [this, first = std::move(first), second = std::move(second), rows = &merged->rows] {
+                first->worker.join();
+                second->worker.join();
+                rows->resize(first->rows.size() + second->rows.size());
+                std::merge(first->rows.begin(), first->rows.end(), second->rows.begin(), second->rows.end(),
+                    rows->begin(), [this](const Row& a, const Row& b) { return rowBefore(a, b); });
+            });
+        m_runs.push_back(std::move(merged));
+    }
 }
 
 bool NameList::rowBefore(const Row& a, const Row& b) const
@@ -302,7 +322,7 @@ void NameList::sort()
         m_unsorted = {};
     }
     for (const std::unique_ptr<Run>& run : m_runs) {
-        run->sorter.join();
+        run->worker.join();
         noteDiskProgress();
         runs.push_back(std::move(run->rows));
     }

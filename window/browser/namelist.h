@@ -22,8 +22,8 @@
 // their own key (a name of printable ASCII without capitals is); and for each
 // row two offsets into them and the key's first sixteen bytes, which settle
 // most comparisons. While a folder is read, each run of names read is sorted
-// on a thread of its own, so that the sort is mostly done when the reading
-// ends. A list moves; it is not copied. The
+// on a thread of its own, and two runs of a size merged as soon as both are
+// sorted, so that the sort is mostly done when the reading ends. A list moves; it is not copied. The
 // rows are held in blocks of a few thousand, so that a row added or taken
 // away moves only the rows of its block. The text shown for a row is made
 // when it is asked for, for the rows that are painted.
@@ -109,8 +109,9 @@ private:
         qsizetype m_used = 0;
     };
     struct Run {
-        Rows rows; // sorted once sorter is done
-        std::thread sorter;
+        Rows rows; // sorted once worker is done
+        int level = 0; // made of 2^level runs of appended rows
+        std::thread worker; // sorts the rows, or merges two runs into them
     };
 
     const char* nameAt(const Row& row) const { return m_names.at(row.name); }
@@ -122,6 +123,7 @@ private:
     }
     const char* keyAt(const Row& row) const { return row.key == NoKey ? nameAt(row) : m_keys.at(row.key); }
     void joinRuns();
+    void mergeLastRuns();
     bool rowBefore(const Row& a, const Row& b) const;
     // Compares name (with its key, zero-ended) with a row.
     int compare(QByteArrayView name, const char* key, const Row& row) const;
