@@ -18,8 +18,8 @@
 #include "widgets/captionclick.h"
 #include "widgets/clickarea.h"
 #include "widgets/focusframe.h"
-#include "widgets/latin1validator.h"
 #include "widgets/lateresizes.h"
+#include "widgets/latin1validator.h"
 #include "widgets/panelpicture.h"
 #include "widgets/returnpress.h"
 #include "widgets/spinner.h"
@@ -684,7 +684,7 @@ void Form1::Check4_Click()
     m_client->setGraphicsEffect(m_panelPicture);
     m_panelPicture->endStep(); // the first picture
     const QMargins frame = windowFrame(this); // read once: the slide changes no frame
-    LateResizes lateResizes(this);
+    auto* lateResizes = new LateResizes(this);
     for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth; w += step) {
         const bool last = opening ? w + step >= OpenWidth : w + step <= ClosedWidth;
         if (last) // the controls paint
@@ -692,13 +692,12 @@ void Form1::Check4_Click()
         else
             m_panelPicture->beginStep();
         setFixedSize(twips::toPixels(w) - frame.left() - frame.right(), height()); // as setOuterWidth(w)
-        lateResizes.asked(width());
-        if (last)
-            lateResizes.stop();
+        lateResizes->asked(width());
         QCoreApplication::processEvents();
         if (!alive)
             return;
         if (!isVisible()) { // closed in the middle: no step on a closed window
+            lateResizes->finish();
             dropPanelPicture();
             m_sliding = false;
             return;
@@ -706,6 +705,7 @@ void Form1::Check4_Click()
         if (m_panelPicture)
             m_panelPicture->endStep();
     }
+    lateResizes->finish();
     if (opening) {
         move(centredLeft(), frameGeometry().y()); // across the screen; the top stays
         setSongListReachable(true);

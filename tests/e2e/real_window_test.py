@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Starts the real program under an Xvfb of its own, in a folder holding a
 sound file and a song list, and checks the window as an X client sees it:
-its caption, its outer width and its centred place. Then closes it through
+its caption, its outer width and its centred place, and opens its side
+bar with a click, to the open width and centred again. Then closes it through
 its window (WM_DELETE_WINDOW) and makes sure no process is left behind.
 Runs once on the bare X server and, where openbox is installed, once more
 under that window manager, whose frame the outer size and place include.
@@ -187,6 +188,33 @@ def placement_failures(x, outer, window, window_manager):
     return failures
 
 
+def side_bar_failures(x, X, outer, window, window_manager):
+    """Opens the side bar with a click on its box, as a user does: the window
+    ends at its open width, centred across the screen at the same height, and
+    a manager's late answers to the slide's steps leave no other size behind."""
+    from Xlib.ext import xtest
+    before = outer.get_geometry()
+    place = window.translate_coords(x.screen().root, 0, 0)
+    # The box of "Side Bar" lies at 4080,2280 twips in the client area.
+    xtest.fake_input(x, X.MotionNotify, x=-place.x + 279, y=-place.y + 160)
+    xtest.fake_input(x, X.ButtonPress, 1)
+    xtest.fake_input(x, X.ButtonRelease, 1)
+    x.sync()
+    settle(outer, window, time.monotonic() + 1, time.monotonic() + 10)
+    geometry = outer.get_geometry()
+    client = window.get_geometry()
+    extents = frame_extents(x, window)
+    frame_width = extents[0] + extents[1] if extents else 0
+    failures = []
+    if geometry.width != round(11060 / 15) or client.width + frame_width != geometry.width:
+        failures.append(f"opened to an outer width of {geometry.width} (client {client.width}), not 737")
+    if window_manager not in ("weston", "shadowed frame"):
+        want_left = round(((SCREEN_W * 15 - geometry.width * 15) // 2) / 15)
+        if (geometry.x, geometry.y) != (want_left, before.y):
+            failures.append(f"opened at {geometry.x},{geometry.y}, not centred at {want_left},{before.y}")
+    return failures
+
+
 def run(program, window_manager) -> int:
     from Xlib import X, display, ext, protocol
 
@@ -289,6 +317,11 @@ def run(program, window_manager) -> int:
             client = window.get_geometry()
             print(f"window {geometry.width}x{geometry.height} at {geometry.x},{geometry.y}, "
                   f"client {client.width}x{client.height}, frame extents {frame_extents(x, window) or 'not announced'}")
+
+            if not failures and window_manager in (None, "openbox"):
+                failures = side_bar_failures(x, X, outer, window, window_manager)
+                geometry = outer.get_geometry()
+                print(f"side bar open: window {geometry.width}x{geometry.height} at {geometry.x},{geometry.y}")
 
             protocols = x.intern_atom("WM_PROTOCOLS")
             delete = x.intern_atom("WM_DELETE_WINDOW")

@@ -1,11 +1,13 @@
 // Which of a window manager's answers to the side bar's resizes reach Qt:
-// the late ones, of widths the slide has already left, do not; the answer to
-// the width asked last, sizes the manager chose itself and every answer after
-// the slide's last step do. A lost answer would leave Qt with a size the
-// window does not have.
+// the late ones, of widths the slide has already left, do not, also once the
+// slide has ended; the answer to the width asked last and sizes the manager
+// chose itself do, and every answer after the last one. A lost answer would
+// leave Qt with a size the window does not have; a late one let through
+// sizes the window back.
 
 #include "widgets/lateresizes.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QTest>
 
@@ -35,7 +37,8 @@ class TestLateResizes : public QObject {
 private slots:
     void answers_data();
     void answers();
-    void everyAnswerPassesAfterStop();
+    void afterTheSlide();
+    void aNewSlideEndsTheOneBefore();
     void otherEventsPass();
 };
 
@@ -52,19 +55,23 @@ void TestLateResizes::answers_data()
     QTest::addColumn<bool>("sent"); // by the manager, not by the server
     QTest::addColumn<bool>("passes");
     for (const qreal ratio : { 1.0, 2.0 }) {
-        const char* r = ratio == 1.0 ? "" : ", at ratio 2";
-        QTest::addRow("%s%s", "opening: the first width", r) << 370 << ratio << 370 << Height << Window << false << false;
-        QTest::addRow("%s%s", "opening: a step left", r) << 370 << ratio << 373 << Height << Window << true << false;
-        QTest::addRow("%s%s", "opening: the width asked last", r) << 370 << ratio << 374 << Height << Window << true << true;
-        QTest::addRow("%s%s", "opening: wider than asked", r) << 370 << ratio << 380 << Height << Window << false << true;
-        QTest::addRow("%s%s", "opening: narrower than the first", r) << 370 << ratio << 360 << Height << Window << false << true;
-        QTest::addRow("%s%s", "opening: another height", r) << 370 << ratio << 373 << Height + 1 << Window << false << true;
-        QTest::addRow("%s%s", "opening: another window", r) << 370 << ratio << 373 << Height << Window + 1 << false << true;
-        QTest::addRow("%s%s", "closing: the first width", r) << 736 << ratio << 736 << Height << Window << true << false;
-        QTest::addRow("%s%s", "closing: a step left", r) << 736 << ratio << 733 << Height << Window << false << false;
-        QTest::addRow("%s%s", "closing: the width asked last", r) << 736 << ratio << 732 << Height << Window << false << true;
-        QTest::addRow("%s%s", "closing: narrower than asked", r) << 736 << ratio << 700 << Height << Window << true << true;
-        QTest::addRow("%s%s", "closing: wider than the first", r) << 736 << ratio << 740 << Height << Window << true << true;
+        const char* at = ratio == 1.0 ? "" : ", at ratio 2";
+        const auto row = [&](const char* name, int first, int width, bool passes, int height = Height,
+                             quint32 window = Window, bool sent = false) {
+            QTest::addRow("%s%s", name, at) << first << ratio << width << height << window << sent << passes;
+        };
+        row("opening: the first width", 370, 370, false);
+        row("opening: a step left, sent", 370, 373, false, Height, Window, true);
+        row("opening: the width asked last, sent", 370, 374, true, Height, Window, true);
+        row("opening: wider than asked", 370, 380, true);
+        row("opening: narrower than the first", 370, 360, true);
+        row("opening: another height", 370, 373, true, Height + 1);
+        row("opening: another window", 370, 373, true, Height, Window + 1);
+        row("closing: the first width, sent", 736, 736, false, Height, Window, true);
+        row("closing: a step left", 736, 733, false);
+        row("closing: the width asked last", 736, 732, true);
+        row("closing: narrower than asked, sent", 736, 700, true, Height, Window, true);
+        row("closing: wider than the first, sent", 736, 740, true, Height, Window, true);
     }
 }
 
@@ -84,15 +91,42 @@ void TestLateResizes::answers()
     QCOMPARE(::passes(filter, qRound(width * ratio), qRound(height * ratio), window, sent), passes);
 }
 
-void TestLateResizes::everyAnswerPassesAfterStop()
+void TestLateResizes::afterTheSlide()
 {
-    LateResizes filter(Window, QSize(370, Height), 1);
-    filter.asked(371);
-    filter.asked(373);
-    QVERIFY(!passes(filter, 371));
-    filter.stop();
-    QVERIFY(passes(filter, 371));
-    QVERIFY(passes(filter, 373));
+    // Late answers are still dropped once the slide has ended, until the
+    // answer to the last width comes; then every answer passes.
+    QObject window;
+    QPointer<LateResizes> filter = new LateResizes(Window, QSize(370, Height), 1, &window);
+    filter->asked(371);
+    filter->asked(373);
+    filter->finish();
+    QVERIFY(!passes(*filter, 371));
+    QVERIFY(passes(*filter, 373));
+    QVERIFY(passes(*filter, 371));
+    QTRY_VERIFY(!filter); // and it goes away
+
+    // Where that answer never comes, it goes away after a while.
+    filter = new LateResizes(Window, QSize(370, Height), 1, &window);
+    filter->asked(373);
+    filter->finish();
+    QVERIFY(!passes(*filter, 371));
+    QTRY_VERIFY_WITH_TIMEOUT(!filter, LateResizes::LastAnswerWait * 3);
+}
+
+void TestLateResizes::aNewSlideEndsTheOneBefore()
+{
+    // Opened, and shut again before the manager's answers came: the closing
+    // steps' widths lie among the opening's late ones, and the answer to the
+    // closing's last width must reach Qt.
+    QObject window;
+    QPointer<LateResizes> opening = new LateResizes(Window, QSize(370, Height), 1, &window);
+    opening->asked(735);
+    opening->finish();
+    LateResizes closing(Window, QSize(735, Height), 1, &window);
+    closing.asked(372);
+    closing.finish();
+    QTRY_VERIFY(!opening);
+    QVERIFY(passes(closing, 372));
 }
 
 void TestLateResizes::otherEventsPass()
