@@ -107,6 +107,15 @@ void settle(std::initializer_list<QWidget*> windows)
     quiet.exec();
 }
 
+// The window with its song list, and the plain window, shown and settled.
+void showBoth(Form1& form, Plain& plain)
+{
+    form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(songListText());
+    form.show();
+    plain.show();
+    settle({ &form, &plain });
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -122,11 +131,8 @@ double median(std::vector<double> values)
 int firstOpening()
 {
     Form1 form;
-    form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(songListText());
-    form.show();
     Plain plain;
-    plain.show();
-    settle({ &form, &plain });
+    showBoth(form, plain);
     timePlainLoop(plain);
     const double plainBefore = timePlainLoop(plain);
     const double firstMs = timeOpening(form);
@@ -143,11 +149,8 @@ int main(int argc, char* argv[])
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     Form1 form;
-    form.findChild<QPlainTextEdit*>(QStringLiteral("Text2"))->setPlainText(songListText());
-    form.show();
     Plain plain;
-    plain.show();
-    settle({ &form, &plain });
+    showBoth(form, plain);
     // A first round of each, not counted, loads what a slide needs the first
     // time (the panel's picture, the song list's font and layout).
     timePlainLoop(plain);

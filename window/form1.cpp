@@ -421,7 +421,11 @@ int Form1::outerHeight() const
 
 void Form1::setOuterWidth(int twipsWidth)
 {
-    const QMargins frame = windowFrame(this);
+    setOuterWidth(twipsWidth, windowFrame(this));
+}
+
+void Form1::setOuterWidth(int twipsWidth, const QMargins& frame)
+{
     setFixedSize(twips::toPixels(twipsWidth) - frame.left() - frame.right(), height());
 }
 
@@ -686,12 +690,11 @@ void Form1::Check4_Click()
     const QMargins frame = windowFrame(this); // read once: the slide changes no frame
     auto* lateResizes = new LateResizes(this);
     for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth; w += step) {
-        const bool last = opening ? w + step >= OpenWidth : w + step <= ClosedWidth;
-        if (last) // the controls paint
+        if (opening ? w + step >= OpenWidth : w + step <= ClosedWidth) // the last step: the controls paint
             dropPanelPicture();
         else
             m_panelPicture->beginStep();
-        setFixedSize(twips::toPixels(w) - frame.left() - frame.right(), height()); // as setOuterWidth(w)
+        setOuterWidth(w, frame);
         lateResizes->asked(width());
         QCoreApplication::processEvents();
         if (!alive)

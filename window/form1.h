@@ -60,6 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setOuterWidth(int twips, const QMargins& frame); // with the frame read once, for a slide
     // Building the window, in this order (the constructor says why).
     void setUpWindow();
     void createBrowserLists();

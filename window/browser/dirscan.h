@@ -15,9 +15,9 @@
 // Directory reading for the directory and the file list. Both read the
 // system's entries (getdents64) and their types, asking stat only where the
 // type is unknown or the entry is a symbolic link: a QFileInfo per entry is
-// far too slow for a folder of 100,000 files. Hidden (dot) entries are left out. Names and paths
-// are the file system's bytes; std::nullopt means the directory cannot be
-// listed (vanished, not a directory, unreadable). The readings, mayHaveChangedSince
+// far too slow for a folder of 100,000 files. Hidden (dot) entries are left
+// out. Names and paths are the file system's bytes; std::nullopt means the
+// directory cannot be listed (vanished, not a directory, unreadable). The readings, mayHaveChangedSince
 // and entryKind can wait on a disk without end: the lists make them on
 // their lanes (disk/disklane.h), never on the window's thread.
 

@@ -23,9 +23,9 @@
 // row two offsets into them and the key's first sixteen bytes, which settle
 // most comparisons. While a folder is read, each run of names read is sorted
 // on a thread of its own, and two runs of a size merged as soon as both are
-// sorted, so that the sort is mostly done when the reading ends. A list moves; it is not copied. The
-// rows are held in blocks of a few thousand, so that a row added or taken
-// away moves only the rows of its block. The text shown for a row is made
+// sorted, so that the sort is mostly done when the reading ends. A list
+// moves; it is not copied. The rows are held in blocks of a few thousand, so
+// that a row added or taken away moves only the rows of its block. The text shown for a row is made
 // when it is asked for, for the rows that are painted.
 class NameList {
 public:
