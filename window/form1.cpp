@@ -22,6 +22,7 @@
 #include "widgets/latin1validator.h"
 #include "widgets/panelpicture.h"
 #include "widgets/returnpress.h"
+#include "widgets/slidecanvas.h"
 #include "widgets/spinner.h"
 #include "windowframe.h"
 
@@ -59,6 +60,8 @@ constexpr int DesignedHeight = 4095;
 constexpr int ClosedWidth = 5580;
 constexpr int OpenWidth = 11070;
 constexpr int SlideStep = 20;
+// The last width of an opening (the widths stop short of OpenWidth).
+constexpr int LastOpeningWidth = ClosedWidth + (OpenWidth - ClosedWidth - 1) / SlideStep * SlideStep;
 // Milliseconds after the first paint before the first slide is prepared.
 constexpr int SlidePreparationDelay = 50;
 
@@ -684,16 +687,24 @@ void Form1::Check4_Click()
     if (!opening)
         setSongListReachable(false);
     const int step = opening ? SlideStep : -SlideStep;
-    m_panelPicture = new PanelPicture(m_client, m_artwork);
-    m_client->setGraphicsEffect(m_panelPicture);
-    m_panelPicture->endStep(); // the first picture
     const QMargins frame = windowFrame(this); // read once: the slide changes no frame
     auto* lateResizes = new LateResizes(this);
+    // On X11 the window is painted once for the slide; elsewhere the client
+    // area is, and each step paints the window around it.
+    const int widest = twips::toPixels(opening ? LastOpeningWidth : OpenWidth) - frame.left() - frame.right();
+    SlideCanvas* canvas = SlideCanvas::start(this, m_client, m_artwork, widest);
+    if (!canvas) {
+        m_panelPicture = new PanelPicture(m_client, m_artwork);
+        m_client->setGraphicsEffect(m_panelPicture);
+        m_panelPicture->endStep(); // the first picture
+    }
     for (int w = opening ? ClosedWidth : OpenWidth; opening ? w < OpenWidth : w > ClosedWidth; w += step) {
-        if (opening ? w + step >= OpenWidth : w + step <= ClosedWidth) // the last step: the controls paint
-            dropPanelPicture();
-        else
-            m_panelPicture->beginStep();
+        if (!canvas) {
+            if (opening ? w + step >= OpenWidth : w + step <= ClosedWidth) // the last step: the controls paint
+                dropPanelPicture();
+            else
+                m_panelPicture->beginStep();
+        }
         setOuterWidth(w, frame);
         lateResizes->asked(width());
         QCoreApplication::processEvents();
@@ -701,14 +712,20 @@ void Form1::Check4_Click()
             return;
         if (!isVisible()) { // closed in the middle: no step on a closed window
             lateResizes->finish();
+            if (canvas)
+                canvas->finish();
             dropPanelPicture();
             m_sliding = false;
             return;
         }
-        if (m_panelPicture)
+        if (canvas)
+            canvas->endStep();
+        else if (m_panelPicture)
             m_panelPicture->endStep();
     }
     lateResizes->finish();
+    if (canvas)
+        canvas->finish();
     if (opening) {
         move(centredLeft(), frameGeometry().y()); // across the screen; the top stays
         setSongListReachable(true);
@@ -757,8 +774,7 @@ void Form1::prepareSlide()
     if (!store || !isVisible())
         return;
     const QSize closed = store->size();
-    const int widest = ClosedWidth + (OpenWidth - ClosedWidth - 1) / SlideStep * SlideStep; // the slide's last step
-    const QSize open(twips::toPixels(widest) - (frameGeometry().width() - width()), closed.height());
+    const QSize open(twips::toPixels(LastOpeningWidth) - (frameGeometry().width() - width()), closed.height());
     if (open.width() <= closed.width())
         return;
     const QRegion all(QRect(QPoint(), open));

@@ -188,10 +188,48 @@ def placement_failures(x, outer, window, window_manager):
     return failures
 
 
+# A row across the song list, below its two lines: the list's dark green
+# ground (RGB 00 40 00) from just inside its frame to short of its scroll bar.
+SONG_ROW_Y, SONG_ROW_LEFT, SONG_ROW_RIGHT = 108, 420, 640
+SONG_GROUND = (0x00, 0x40, 0x00)
+# A strip just uncovered may be seen before the program has shown it; one
+# that stays unshown this long, while the window slides on, was missed.
+MISSED_AFTER = 0.05  # seconds
+
+
+def unpainted_strips(window, before_width):
+    """Looks at the window again and again while it slides open: each strip
+    the slide uncovers must soon show the song list, not what lay there
+    before. Returns the failures."""
+    from Xlib import X
+    deadline = time.monotonic() + 10
+    last_width, looks, unshown = before_width, 0, {}
+    while time.monotonic() < deadline:
+        width = window.get_geometry().width
+        right = min(SONG_ROW_RIGHT, width)
+        now = time.monotonic()
+        if right > SONG_ROW_LEFT:
+            looks += 1
+            row = window.get_image(SONG_ROW_LEFT, SONG_ROW_Y, right - SONG_ROW_LEFT, 1, X.ZPixmap, 0xFFFFFFFF).data
+            for i in range(right - SONG_ROW_LEFT):
+                column = SONG_ROW_LEFT + i
+                blue, green, red = row[4 * i], row[4 * i + 1], row[4 * i + 2]
+                if (red, green, blue) == SONG_GROUND:
+                    unshown.pop(column, None)
+                elif now - unshown.setdefault(column, now) >= MISSED_AFTER:
+                    return [f"while sliding, at {width} pixels wide, column {column} of the song list "
+                            f"showed {red:02x}{green:02x}{blue:02x} for {MISSED_AFTER} s, not its ground"]
+        if width > SONG_ROW_RIGHT and width == last_width and not unshown:
+            break
+        last_width = width
+    return [] if looks else ["the song list was never seen while the window slid open"]
+
+
 def side_bar_failures(x, X, outer, window, window_manager):
-    """Opens the side bar with a click on its box, as a user does: the window
-    ends at its open width, centred across the screen at the same height, and
-    a manager's late answers to the slide's steps leave no other size behind."""
+    """Opens the side bar with a click on its box, as a user does: the song
+    list shows in each strip the slide uncovers, the window ends at its open
+    width, centred across the screen at the same height, and a manager's late
+    answers to the slide's steps leave no other size behind."""
     from Xlib.ext import xtest
     before = outer.get_geometry()
     place = window.translate_coords(x.screen().root, 0, 0)
@@ -200,12 +238,12 @@ def side_bar_failures(x, X, outer, window, window_manager):
     xtest.fake_input(x, X.ButtonPress, 1)
     xtest.fake_input(x, X.ButtonRelease, 1)
     x.sync()
+    failures = unpainted_strips(window, before_width=window.get_geometry().width)
     settle(outer, window, time.monotonic() + 1, time.monotonic() + 10)
     geometry = outer.get_geometry()
     client = window.get_geometry()
     extents = frame_extents(x, window)
     frame_width = extents[0] + extents[1] if extents else 0
-    failures = []
     if geometry.width != round(11060 / 15) or client.width + frame_width != geometry.width:
         failures.append(f"opened to an outer width of {geometry.width} (client {client.width}), not 737")
     if window_manager not in ("weston", "shadowed frame"):

@@ -1,31 +1,10 @@
 #include "panelpicture.h"
 
+#include "windowsystemevent.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
-
-namespace {
-// Painting, and the window system's resizing, moving and exposing of a
-// window (this one or another); the same events for a control mean that it
-// changed.
-bool isWindowSystemEvent(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Paint:
-        return true;
-    case QEvent::Resize:
-    case QEvent::Move:
-    case QEvent::UpdateRequest:
-    case QEvent::UpdateLater:
-    case QEvent::Expose:
-        if (watched->isWindowType())
-            return true;
-        return watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
-    default:
-        return false;
-    }
-}
-} // namespace
 
 PanelPicture::PanelPicture(QWidget* client, const Artwork& ground)
     : QGraphicsEffect(client)
