@@ -47,8 +47,10 @@ SlideCanvas::SlideCanvas(QWidget* window, QWidget* client, const Artwork& ground
     // its paint would size the backing store back to the window.
     QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     paint();
-    // Qt paints nothing of the window from here on.
-    window->setUpdatesEnabled(false);
+    // Qt paints nothing of the window from here on. Only the window's own
+    // updates are held: Qt would leave out of the picture each control whose
+    // updates are held too.
+    window->setAttribute(Qt::WA_UpdatesDisabled);
     QCoreApplication::instance()->installEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -106,8 +108,10 @@ void SlideCanvas::finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (m_window)
-        m_window->setUpdatesEnabled(true); // and so painted whole at its own size
+    if (m_window) {
+        m_window->setAttribute(Qt::WA_UpdatesDisabled, false);
+        m_window->update(); // painted whole, at its own size
+    }
     deleteLater();
 }
 
