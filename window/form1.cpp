@@ -692,7 +692,7 @@ void Form1::Check4_Click()
     // On X11 the window is painted once for the slide; elsewhere the client
     // area is, and each step paints the window around it.
     const int widest = twips::toPixels(opening ? LastOpeningWidth : OpenWidth) - frame.left() - frame.right();
-    SlideCanvas* canvas = SlideCanvas::start(this, m_client, m_artwork, widest);
+    SlideCanvas* canvas = SlideCanvas::start(this, m_artwork, widest);
     if (!canvas) {
         m_panelPicture = new PanelPicture(m_client, m_artwork);
         m_client->setGraphicsEffect(m_panelPicture);

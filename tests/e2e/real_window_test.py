@@ -197,17 +197,29 @@ SONG_GROUND = (0x00, 0x40, 0x00)
 MISSED_AFTER = 0.05  # seconds
 
 
+# The "Side Bar" box (4080,2280 twips) with room for its focus frame.
+BOX_AREA = (266, 146, 30, 30)
+
+
+def box_picture(window):
+    from Xlib import X
+    return window.get_image(*BOX_AREA, X.ZPixmap, 0xFFFFFFFF).data
+
+
 def unpainted_strips(window, before_width):
     """Looks at the window again and again while it slides open: each strip
     the slide uncovers must soon show the song list, not what lay there
-    before. Returns the failures."""
+    before. Returns the failures and the last picture of the "Side Bar" box
+    taken while the window slid."""
     from Xlib import X
     deadline = time.monotonic() + 10
-    last_width, looks, unshown = before_width, 0, {}
+    last_width, looks, unshown, box = before_width, 0, {}, None
     while time.monotonic() < deadline:
         width = window.get_geometry().width
         right = min(SONG_ROW_RIGHT, width)
         now = time.monotonic()
+        if width < SONG_ROW_RIGHT:
+            box = box_picture(window)
         if right > SONG_ROW_LEFT:
             looks += 1
             row = window.get_image(SONG_ROW_LEFT, SONG_ROW_Y, right - SONG_ROW_LEFT, 1, X.ZPixmap, 0xFFFFFFFF).data
@@ -218,18 +230,20 @@ def unpainted_strips(window, before_width):
                     unshown.pop(column, None)
                 elif now - unshown.setdefault(column, now) >= MISSED_AFTER:
                     return [f"while sliding, at {width} pixels wide, column {column} of the song list "
-                            f"showed {red:02x}{green:02x}{blue:02x} for {MISSED_AFTER} s, not its ground"]
+                            f"showed {red:02x}{green:02x}{blue:02x} for {MISSED_AFTER} s, not its ground"], box
         if width > SONG_ROW_RIGHT and width == last_width and not unshown:
             break
         last_width = width
-    return [] if looks else ["the song list was never seen while the window slid open"]
+    return ([] if looks else ["the song list was never seen while the window slid open"]), box
 
 
 def side_bar_failures(x, X, outer, window, window_manager):
-    """Opens the side bar with a click on its box, as a user does: the song
-    list shows in each strip the slide uncovers, the window ends at its open
-    width, centred across the screen at the same height, and a manager's late
-    answers to the slide's steps leave no other size behind."""
+    """Opens the side bar with a click on its box, as a user does, and
+    presses Space on the box while it slides (a click the slide refuses,
+    which shows the box's focus frame): the song list shows in each strip the
+    slide uncovers, the box shows its frame before the slide ends, the window
+    ends at its open width, centred across the screen at the same height, and
+    a manager's late answers to the slide's steps leave no other size behind."""
     from Xlib.ext import xtest
     before = outer.get_geometry()
     place = window.translate_coords(x.screen().root, 0, 0)
@@ -237,9 +251,14 @@ def side_bar_failures(x, X, outer, window, window_manager):
     xtest.fake_input(x, X.MotionNotify, x=-place.x + 279, y=-place.y + 160)
     xtest.fake_input(x, X.ButtonPress, 1)
     xtest.fake_input(x, X.ButtonRelease, 1)
+    space = x.keysym_to_keycode(0x20)
+    xtest.fake_input(x, X.KeyPress, space)
+    xtest.fake_input(x, X.KeyRelease, space)
     x.sync()
-    failures = unpainted_strips(window, before_width=window.get_geometry().width)
+    failures, sliding_box = unpainted_strips(window, before_width=window.get_geometry().width)
     settle(outer, window, time.monotonic() + 1, time.monotonic() + 10)
+    if sliding_box is not None and sliding_box != box_picture(window):
+        failures.append('the "Side Bar" box looked other than after the slide until the slide had nearly ended')
     geometry = outer.get_geometry()
     client = window.get_geometry()
     extents = frame_extents(x, window)

@@ -23,7 +23,7 @@ xcb_connection_t* x11Connection()
 }
 } // namespace
 
-SlideCanvas* SlideCanvas::start(QWidget* window, QWidget* client, const Artwork& ground, int widest)
+SlideCanvas* SlideCanvas::start(QWidget* window, const Artwork& ground, int widest)
 {
     if (QGuiApplication::platformName() != u"xcb" || !x11Connection() || !window->internalWinId()
         || !window->windowHandle() || widest <= 0)
@@ -31,13 +31,12 @@ SlideCanvas* SlideCanvas::start(QWidget* window, QWidget* client, const Artwork&
     QBackingStore* store = window->backingStore();
     if (!store)
         return nullptr;
-    return new SlideCanvas(window, client, ground, store, widest);
+    return new SlideCanvas(window, ground, store, widest);
 }
 
-SlideCanvas::SlideCanvas(QWidget* window, QWidget* client, const Artwork& ground, QBackingStore* store, int widest)
+SlideCanvas::SlideCanvas(QWidget* window, const Artwork& ground, QBackingStore* store, int widest)
     : QObject(window)
     , m_window(window)
-    , m_client(client)
     , m_ground(ground)
     , m_store(store)
     , m_xWindow(quint32(window->internalWinId()))
@@ -64,7 +63,7 @@ SlideCanvas::~SlideCanvas()
 }
 
 // The window as its paint would draw it, at the widest width: the ground
-// and, over it, the client area's controls.
+// and, over it, the controls.
 void SlideCanvas::paint()
 {
     const QSize size(m_widest, m_window->height());
@@ -77,8 +76,16 @@ void SlideCanvas::paint()
         paintArtwork(painter, all, m_ground);
     }
     m_eventful = false;
-    if (device)
-        m_client->render(device, m_client->pos(), QRegion(), QWidget::DrawChildren);
+    if (device) {
+        // Each of the window's own children in its stacking order: the
+        // window's rectangle would clip a render of the window to the width
+        // it has now.
+        for (QObject* child : m_window->children()) {
+            auto* control = qobject_cast<QWidget*>(child);
+            if (control && !control->isWindow() && control->isVisible())
+                control->render(device, control->pos(), QRegion(), QWidget::DrawChildren);
+        }
+    }
     m_store->endPaint();
 }
 

@@ -25,12 +25,12 @@ class QWidget;
 // and the window shown whole. At finish Qt paints the window itself again.
 class SlideCanvas : public QObject, public QAbstractNativeEventFilter {
 public:
-    // For window, whose controls all lie in client over ground, and whose
-    // slide grows it at most to widest (logical pixels, the window's own
-    // width without its frame). Returns nullptr, and holds nothing, where
+    // For window, whose controls lie over ground, and whose slide grows it
+    // at most to widest (logical pixels, the window's own width without its
+    // frame). Returns nullptr, and holds nothing, where
     // the window is no X11 window with a backing store; the slide then
     // paints as Qt does. A child of window.
-    static SlideCanvas* start(QWidget* window, QWidget* client, const Artwork& ground, int widest);
+    static SlideCanvas* start(QWidget* window, const Artwork& ground, int widest);
     ~SlideCanvas() override;
 
     // After each step's pending events: a step in which some event may have
@@ -46,12 +46,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    SlideCanvas(QWidget* window, QWidget* client, const Artwork& ground, QBackingStore* store, int widest);
+    SlideCanvas(QWidget* window, const Artwork& ground, QBackingStore* store, int widest);
     void paint();
     void show(const QRect& area);
 
     QPointer<QWidget> m_window;
-    QWidget* m_client;
     Artwork m_ground;
     QBackingStore* m_store;
     quint32 m_xWindow;
