@@ -27,9 +27,9 @@ class SlideCanvas : public QObject, public QAbstractNativeEventFilter {
 public:
     // For window, whose controls lie over ground, and whose slide grows it
     // at most to widest (logical pixels, the window's own width without its
-    // frame). Returns nullptr, and holds nothing, where
-    // the window is no X11 window with a backing store; the slide then
-    // paints as Qt does. A child of window.
+    // frame). Returns nullptr, and holds nothing, where the window is no X11
+    // window with a backing store; the slide then paints as Qt does. A child
+    // of window.
     static SlideCanvas* start(QWidget* window, const Artwork& ground, int widest);
     ~SlideCanvas() override;
 
