@@ -764,8 +764,9 @@ void Form1::prepareSlide()
         QTimer::singleShot(0, this, &Form1::prepareSlide);
         return;
     }
-    // The window's drawing memory grows with the window, a little on each
-    // step of the first slide: it is grown to the open width at once, and
+    // The window's drawing memory grows with the window the first time it
+    // is widened (as a slide starts on X11, a little on each step of the
+    // first slide elsewhere): it is grown to the open width at once, and
     // written to, and given back its size. The window system keeps memory
     // that is big enough, as it does after a slide; what the window shows is
     // painted again, as it was.

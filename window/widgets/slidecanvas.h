@@ -18,7 +18,8 @@ class QWidget;
 // width, into the window's own backing store, holds Qt's painting of the
 // window, and answers each Expose of the window with that strip of the
 // picture. After each step it waits for the X server to have done the
-// step, as Qt's painting did, so that the steps reach the screen one by one.
+// step, as Qt's painting did, so that the steps reach the server one by one
+// (a window manager may still merge those it falls behind on).
 //
 // Any event but the window system's own (input, timers, posted calls) may
 // change what a control shows: the picture is painted again after that step
